@@ -21,6 +21,9 @@ World::World(Clock& clock) : _clock(&clock), _startSeconds(clock.MonotonicSecond
 
 World::~World() {
     Shutdown();
+    _systems.clear();
+    _systemEntries.clear();
+    _ownedSystems.clear();
     _current = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -108,8 +109,25 @@ public:
     void SetPrefs(std::unique_ptr<PreferencesStore> store);
 
     // --- modules
+    // Systems run in the order they were added within each phase.
     void AddSystem(WorldSystem& system, std::initializer_list<FramePhase> phases);
     void RemoveSystem(WorldSystem& system);
+    // The world keeps the system and drops it after every object is gone (so components can still
+    // unregister from it in their disable and destroy hooks).
+    template <class T, class... A>
+    T& AddOwnedSystem(std::initializer_list<FramePhase> phases, A&&... args) {
+        auto system = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *system;
+        AddSystem(ref, phases);
+        _ownedSystems.push_back(std::move(system));
+        return ref;
+    }
+    // The owned system of this type, made on first use.
+    template <class T>
+    T& GetOrAddSystem(std::initializer_list<FramePhase> phases) {
+        if (T* found = FindSystem<T>()) return *found;
+        return AddOwnedSystem<T>(phases);
+    }
     template <class T>
     T* FindSystem() const {
         for (auto* s : _systems)
@@ -178,6 +196,7 @@ private:
     std::vector<SystemEntry> _systemEntries;
 
     std::unique_ptr<PreferencesStore> _prefs;
+    std::vector<std::unique_ptr<WorldSystem>> _ownedSystems;
     bool _shutDown = false;
 };
 
