@@ -101,16 +101,17 @@ private:
     friend class World;
     friend class HookList;
 
+    // The per-frame passes read these two right next to the vtable pointer: keep them first.
+    uint32_t _listTickets[3] = {};  // per-frame pass membership, see HookList
+    bool _started = false;          // start hook has run
+    bool _running = false;          // enable hook has run without a matching disable
+    bool _enabled = true;
+    bool _created = false;          // creation hook has run
+    bool _destroying = false;
+    bool _destroyQueued = false;
     SceneObject* _owner = nullptr;
     const ComponentTypeInfo* _type = nullptr;
     uint64_t _sequence = 0;  // creation order: ties in execution order keep it
-    bool _enabled = true;
-    bool _created = false;   // creation hook has run
-    bool _started = false;   // start hook has run
-    bool _running = false;   // enable hook has run without a matching disable
-    bool _destroying = false;
-    bool _destroyQueued = false;
-    uint32_t _listTickets[3] = {};  // per-frame pass membership, see HookList
 };
 
 namespace detail {

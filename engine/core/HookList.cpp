@@ -4,15 +4,15 @@
 
 namespace engine {
 
-namespace {
-bool Before(int32_t ao, uint64_t as, int32_t bo, uint64_t bs) {
-    return ao != bo ? ao < bo : as < bs;
+// Execution order first, then creation order.
+bool HookList::Before(const Component* a, const Component* b) {
+    const int32_t ao = a->TypeInfo().executionOrder, bo = b->TypeInfo().executionOrder;
+    return ao != bo ? ao < bo : a->_sequence < b->_sequence;
 }
-}  // namespace
 
 void HookList::Join(Component& c) {
     const uint32_t ticket = ++c._listTickets[_ticketIndex];
-    _pending.push_back(Entry{c.TypeInfo().executionOrder, c._sequence, &c, ticket});
+    _pending.push_back(Entry{&c, ticket});
 }
 
 void HookList::Leave(Component& c) {
@@ -26,7 +26,7 @@ void HookList::Merge() {
     std::erase_if(_pending, [this](const Entry& e) {
         return e.component->_listTickets[_ticketIndex] != e.ticket;
     });
-    auto less = [](const Entry& a, const Entry& b) { return Before(a.order, a.sequence, b.order, b.sequence); };
+    auto less = [](const Entry& a, const Entry& b) { return Before(a.component, b.component); };
     std::sort(_pending.begin(), _pending.end(), less);
     const std::size_t middle = _entries.size();
     _entries.insert(_entries.end(), _pending.begin(), _pending.end());

@@ -21,12 +21,15 @@ public:
     template <class F>
     void Run(F&& call) {
         Merge();
+        // Nothing reallocates the entries while they run (joiners wait in _pending), so the
+        // loop can keep its own copies of the pointer, the count and the ticket slot.
+        const Entry* entries = _entries.data();
         const std::size_t count = _entries.size();
+        const uint32_t slot = _ticketIndex;
         for (std::size_t i = 0; i < count; ++i) {
-            const Entry& e = _entries[i];
-            Component& c = *e.component;
+            Component& c = *entries[i].component;
             // Frame hooks never run before the start hook.
-            if (c._listTickets[_ticketIndex] != e.ticket || !c._started) continue;
+            if (c._listTickets[slot] != entries[i].ticket || !c._started) [[unlikely]] continue;
             call(c);
         }
     }
@@ -37,12 +40,11 @@ public:
 
 private:
     struct Entry {
-        int32_t order;
-        uint64_t sequence;
         Component* component;
         uint32_t ticket;
     };
     void Merge();
+    static bool Before(const Component* a, const Component* b);
 
     uint32_t _ticketIndex;
     std::vector<Entry> _entries;
