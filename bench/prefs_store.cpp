@@ -106,6 +106,20 @@ void BM_BareDurableReplace(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
 }
 
+// The store's own work without the I/O: setting the value and building the checksummed image.
+void BM_StoreSetAndSerialize(benchmark::State& state) {
+    engine::PreferencesStore store(BenchFolder() / "never-written.bin");
+    FillSmallKeys(store);
+    std::string value = GameState();
+    int64_t counter = 0;
+    for (auto _ : state) {
+        Stamp(value, ++counter);
+        store.SetString("Game.Data", value);
+        benchmark::DoNotOptimize(store.Serialize());
+    }
+}
+
+BENCHMARK(BM_StoreSetAndSerialize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreSetAndSave)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(15)
@@ -118,6 +132,7 @@ BENCHMARK(BM_BareDurableReplace)
 // Remembers the medians so the ratio can be printed after the table.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {

@@ -29,27 +29,53 @@ constexpr size_t HeaderSize = 32;
 constexpr uint8_t TagString = 1;
 constexpr uint8_t TagInt = 2;
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
+// CRC-32 eight bytes at a time ("slicing by 8"): a byte-at-a-time loop is one long chain of
+// dependent table loads and would cost more than everything else Save() does outside the fsyncs.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+    CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int bit = 0; bit < 8; ++bit) {
             c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
         }
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t previous = tables[k - 1][i];
+            tables[k][i] = (previous >> 8) ^ tables[0][previous & 0xFFU];
+        }
+    }
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
+constexpr CrcTables Crc = MakeCrcTables();
+
+uint32_t Load32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 uint32_t Crc32(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
     uint32_t c = 0xFFFFFFFFU;
-    for (char ch : bytes) {
-        c = CrcTable[(c ^ static_cast<uint8_t>(ch)) & 0xFFU] ^ (c >> 8);
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = Load32(p) ^ c;
+        const uint32_t hi = Load32(p + 4);
+        c = Crc[7][lo & 0xFFU] ^ Crc[6][(lo >> 8) & 0xFFU] ^ Crc[5][(lo >> 16) & 0xFFU] ^
+            Crc[4][lo >> 24] ^ Crc[3][hi & 0xFFU] ^ Crc[2][(hi >> 8) & 0xFFU] ^
+            Crc[1][(hi >> 16) & 0xFFU] ^ Crc[0][hi >> 24];
+    }
+    for (; n > 0; ++p, --n) {
+        c = Crc[0][(c ^ *p) & 0xFFU] ^ (c >> 8);
     }
     return c ^ 0xFFFFFFFFU;
 }
+
+static_assert(Crc[0][1] == 0x77073096U, "CRC-32 table of the reflected IEEE polynomial");
 
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -417,7 +443,13 @@ void PreferencesStore::DeleteAll() {
 }
 
 std::string PreferencesStore::Serialize() const {
+    size_t bodySize = 0;
+    for (const Entry& entry : _entries) {
+        const auto* text = std::get_if<std::string>(&entry.value);
+        bodySize += 1 + 4 + entry.key.size() + 4 + (text != nullptr ? text->size() : 0);
+    }
     std::string body;
+    body.reserve(bodySize);
     for (const Entry& entry : _entries) {
         if (const auto* text = std::get_if<std::string>(&entry.value)) {
             body.push_back(static_cast<char>(TagString));
@@ -459,15 +491,22 @@ bool PreferencesStore::Save() {
 
     const std::string image = Serialize();
     const std::filesystem::path folder = FolderOf(_file);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        return fail(fmt::format("cannot create the folder '{}'", folder.string()), ec.value());
-    }
-
-    // mkostemp makes the file 0600, which suits private preferences.
-    std::string tempName = _file.string() + ".tmp-XXXXXX";
+    // mkostemp makes the file 0600, which suits private preferences. The folder is usually
+    // there already, so it is only created when the first attempt says it is missing.
+    const std::string tempPattern = _file.string() + ".tmp-XXXXXX";
+    std::string tempName = tempPattern;
     int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            return fail(fmt::format("cannot create the folder '{}'", folder.string()), ec.value());
+        }
+        // So that the new folder itself survives a power cut along with the file in it.
+        SyncFolder(FolderOf(folder));
+        tempName = tempPattern;
+        fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    }
     if (fd < 0) {
         return fail(fmt::format("cannot create a temporary file in '{}'", folder.string()), errno);
     }

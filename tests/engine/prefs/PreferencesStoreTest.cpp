@@ -163,6 +163,39 @@ TEST(PreferencesStore, SaveWritesOnlyWhenSomethingChanged) {
     EXPECT_FALSE(empty.IsDirty());
 }
 
+// The file format is a promise to every installed copy of the game: pin it byte for byte
+// (checksums as computed by zlib's crc32).
+TEST(PreferencesStore, FileImageIsTheDocumentedFormat) {
+    ScratchFolder folder;
+    const auto file = folder.Path() / "prefs.bin";
+    PreferencesStore store(file);
+    store.SetInt("neg", -2);
+    store.SetString("Game.Data", "{}");
+    store.SetInt("UseSounds", 1);
+    ASSERT_TRUE(store.Save());
+    const std::string golden(
+        "GRPREFS\0"
+        "\x01\x00\x00\x00"                  // format version
+        "\x03\x00\x00\x00"                  // entries
+        "\x32\x00\x00\x00\x00\x00\x00\x00"  // body length
+        "\x9e\x59\xbd\x15"                  // body CRC-32
+        "\x71\x6d\xda\x1f"                  // header CRC-32
+        "\x01\x09\x00\x00\x00" "Game.Data" "\x02\x00\x00\x00" "{}"
+        "\x02\x09\x00\x00\x00" "UseSounds" "\x01\x00\x00\x00"
+        "\x02\x03\x00\x00\x00" "neg" "\xfe\xff\xff\xff",
+        82);
+    EXPECT_EQ(ReadFile(file), golden);
+
+    // A longer body runs the checksum's eight-bytes-at-a-time path and its tail.
+    std::string value;
+    for (int i = 0; i < 1023; ++i) {
+        value.push_back(static_cast<char>('0' + i % 10));
+    }
+    PreferencesStore longer(folder.Path() / "long.bin");
+    longer.SetString("long", value);
+    EXPECT_EQ(longer.Serialize().substr(24, 4), std::string("\xf8\x2e\xbe\x18", 4));
+}
+
 struct Damage {
     const char* name;
     std::string (*apply)(std::string image);
