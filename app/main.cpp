@@ -1,1 +1,70 @@
-int main() { return 0; }
+// gear-runner: opens the first scene of the build settings in a window, or runs it headless.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app/DemoScene.h"
+#include "engine/core/Errors.h"
+#include "engine/core/World.h"
+#include "engine/platform/DesktopSystem.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/PlayerLoop.h"
+
+namespace {
+constexpr const char* Program = "gear-runner";
+}
+
+int main(int argc, char** argv) {
+    engine::LaunchOptions options;
+    try {
+        options = engine::ParseLaunchOptions(argc, argv);
+    } catch (const engine::ArgumentError& e) {
+        std::fprintf(stderr, "%s: %s\n%s", Program, e.what(), engine::LaunchUsage(Program).c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(engine::LaunchUsage(Program).c_str(), stdout);
+        return 0;
+    }
+    // Scene files come with the content loader; until then the demo scene is the only one.
+    if (options.scene && *options.scene != "demo") {
+        std::fprintf(stderr, "%s: cannot open scene '%s': this build has no scene loader yet (try --scene demo)\n",
+                     Program, options.scene->c_str());
+        return 1;
+    }
+
+    const engine::ApplicationState defaults;
+    const std::filesystem::path dataDir =
+        options.dataDir ? *options.dataDir
+                        : engine::desktop::DefaultPersistentDataPath(defaults.companyName, defaults.productName);
+
+    engine::PlayerOptions player;
+    player.headless = options.headless;
+    player.frames = options.frames.value_or(-1);
+    player.fixedDeltaTime = options.fixedDeltaTime.value_or(0.0);
+    player.screenshot = options.screenshot.value_or(std::filesystem::path());
+
+    engine::PlayerLoop loop(player);
+    engine::PlayerSummary summary;
+    try {
+        summary = loop.Run([&](engine::World& world) {
+            engine::ApplicationState& app = world.App();
+            app.persistentDataPath = dataDir;
+            app.openUrl = [](std::string_view url) { return engine::desktop::OpenUrl(url); };
+            app.probeReachability = [] { return engine::desktop::DetectReachability(); };
+            app.reachability = engine::desktop::DetectReachability();
+            world.SetBuildScenes({{"Demo", app::BuildDemoScene}});
+            world.LoadSceneNow(0);
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", Program, e.what());
+        return 1;
+    }
+    if (options.headless) {
+        std::printf("%s: %lld frames, %.3f s simulated, %lld draw calls (%d in the last frame), %s renderer\n", Program,
+                    static_cast<long long>(summary.frames), summary.simulatedSeconds,
+                    static_cast<long long>(summary.drawCalls), summary.lastFrameDrawCalls, summary.renderer.c_str());
+    }
+    return summary.exitCode;
+}

@@ -1,0 +1,98 @@
+#include "engine/platform/LaunchOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Errors.h"
+
+namespace engine {
+
+namespace {
+
+int64_t ParseCount(const std::string& option, const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || v <= 0)
+        throw ArgumentError(option + " needs a whole number of frames above 0, not '" + text + "'");
+    return v;
+}
+
+double ParseSeconds(const std::string& option, const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || v <= 0 || v > 10)
+        throw ArgumentError(option + " needs seconds per frame above 0 and at most 10, not '" + text + "'");
+    return v;
+}
+
+}  // namespace
+
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
+    LaunchOptions o;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= arguments.size()) throw ArgumentError(name + " needs a value");
+            return arguments[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue) throw ArgumentError(name + " takes no value");
+        };
+        if (name == "--headless") {
+            flag();
+            o.headless = true;
+        } else if (name == "--help" || name == "-h") {
+            flag();
+            o.help = true;
+        } else if (name == "--frames") {
+            o.frames = ParseCount(name, value());
+        } else if (name == "--fixed-dt") {
+            o.fixedDeltaTime = ParseSeconds(name, value());
+        } else if (name == "--data-dir") {
+            const std::string v = value();
+            if (v.empty()) throw ArgumentError("--data-dir needs a folder");
+            o.dataDir = std::filesystem::path(v);
+        } else if (name == "--scene") {
+            const std::string v = value();
+            if (v.empty()) throw ArgumentError("--scene needs a scene file or name");
+            o.scene = v;
+        } else if (name == "--screenshot") {
+            const std::string v = value();
+            if (v.empty()) throw ArgumentError("--screenshot needs a file name");
+            o.screenshot = std::filesystem::path(v);
+        } else {
+            throw ArgumentError("unknown argument '" + arguments[i] + "'");
+        }
+    }
+    return o;
+}
+
+LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return ParseLaunchOptions(arguments);
+}
+
+std::string LaunchUsage(std::string_view program) {
+    std::string p(program);
+    return "Usage: " + p +
+           " [options]\n"
+           "  --headless           run without a window (no display needed)\n"
+           "  --frames N           stop after N frames\n"
+           "  --fixed-dt S         advance a manual clock by S seconds per frame (repeatable runs)\n"
+           "  --data-dir DIR       folder for saved data (default: the user's data folder)\n"
+           "  --scene PATH         open this scene instead of the first of the build settings\n"
+           "  --screenshot FILE    save a PNG of the screen after the last frame\n"
+           "  --help               show this text\n";
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The player's command line.
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<int64_t> frames;        // stop after this many frames
+    std::optional<double> fixedDeltaTime;  // seconds per frame on a manual clock (repeatable runs)
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::string> scene;
+    std::optional<std::filesystem::path> screenshot;  // written after the last frame
+    bool help = false;
+};
+
+// Reads the arguments after the program name; "--name value" and "--name=value" both work.
+// Throws ArgumentError saying which argument is wrong and why.
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments);
+LaunchOptions ParseLaunchOptions(int argc, const char* const* argv);
+std::string LaunchUsage(std::string_view program);
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "engine/platform/PlayerLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/FrameLimiter.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+PlayerLoop::PlayerLoop(PlayerOptions options) : _options(std::move(options)) {}
+
+PlayerLoop::~PlayerLoop() {
+    if (_current == this) _current = nullptr;
+}
+
+bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        for (auto& hook : _hooks) hook(e);
+        if (e.type == SDL_QUIT) {
+            world.RequestQuit(0);
+        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == window.Id()) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: _minimized = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: _minimized = false; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: _focusLost = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: _focusLost = false; break;
+                case SDL_WINDOWEVENT_CLOSE: world.RequestQuit(0); break;
+                default: break;
+            }
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+            _minimized = true;
+        } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+            _minimized = false;
+        }
+    }
+    const bool paused = _minimized || _focusLost;
+    if (paused != world.App().paused) world.SetApplicationPaused(paused);
+    return paused;
+}
+
+PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
+    _current = this;
+    PlayerSummary summary;
+    std::unique_ptr<SdlWindow> window;
+    const bool needPixels = !_options.headless || !_options.screenshot.empty();
+    if (needPixels) {
+        WindowOptions wo = _options.window;
+        if (_options.headless) {
+            wo.visible = false;
+            SdlWindow::PreferOffscreenDriver();
+        }
+        try {
+            window = std::make_unique<SdlWindow>(wo);
+        } catch (const EngineError& e) {
+            if (_options.headless)
+                throw EngineError(std::string("a screenshot needs OpenGL, and ") + e.what());
+            Log::Warning(std::string("No window, running headless: ") + e.what());
+        }
+    }
+    const bool shown = window != nullptr && window->Visible();
+
+    SystemClock systemClock;
+    ManualClock manualClock;
+    Clock& clock = _options.fixedDeltaTime > 0 ? static_cast<Clock&>(manualClock) : systemClock;
+    {
+        // The world goes before the window: the renderer frees device storage while the
+        // context still exists.
+        World world(clock);
+        Log::SetMainThread();
+        ScreenState& screen = world.GetScreen();
+        screen.width = _options.window.width;
+        screen.height = _options.window.height;
+        if (shown) window->DrawableSize(screen.width, screen.height);
+        RenderSystem& renderer = RenderSystem::Of(world);
+        if (window != nullptr) renderer.SetBackend(std::make_unique<GlRenderBackend>());
+        summary.renderer = std::string(renderer.Backend().Name());
+        setup(world);
+
+        FrameLimiter limiter;
+        int32_t appliedVSync = shown && window->VSync() ? 1 : 0;
+        int64_t frames = 0;
+        while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
+            if (window != nullptr && PumpEvents(world, *window)) {
+                // In the background the game runs no frames; wake now and then to read events.
+                SDL_WaitEventTimeout(nullptr, 100);
+                continue;
+            }
+            if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
+            if (_options.fixedDeltaTime > 0) manualClock.Advance(_options.fixedDeltaTime);
+            world.Frame();
+            ++frames;
+            if (shown) {
+                int32_t w = 0, h = 0;
+                window->DrawableSize(w, h);
+                renderer.Present(w, h);
+                window->Swap();
+                const int32_t vsync = world.App().vSyncCount > 0 ? 1 : 0;
+                if (vsync != appliedVSync) {
+                    window->SetVSync(vsync != 0);
+                    appliedVSync = vsync;
+                }
+                // With vertical sync the swap paces the loop; otherwise the target frame rate
+                // does (the desktop default is 60 so an idle game does not spin a core).
+                int32_t target = world.App().targetFrameRate;
+                if (window->VSync()) target = 0;
+                else if (target <= 0) target = 60;
+                limiter.SetTarget(target);
+                const double wait = limiter.Wait(systemClock.MonotonicSeconds());
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
+        if (!_options.screenshot.empty()) {
+            try {
+                WritePng(_options.screenshot, renderer.ReadScreenPixels());
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Screenshot failed: ") + e.what());
+                summary.exitCode = 1;
+            }
+        }
+        summary.frames = frames;
+        summary.simulatedSeconds = world.GetTime().time;
+        summary.drawCalls = renderer.TotalDrawCalls();
+        summary.lastFrameDrawCalls = renderer.LastFrameStats().drawCalls;
+        world.Shutdown();
+        if (summary.exitCode == 0) summary.exitCode = world.ExitCode();
+    }
+    _current = nullptr;
+    return summary;
+}
+
+}  // namespace engine

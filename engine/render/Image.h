@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "engine/math/Color32.h"
+
+namespace engine {
+
+// RGBA pixels, 8 bits per channel, rows from the bottom up (the way the graphics device and the
+// texture coordinates count them).
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+
+    Color32 At(int32_t x, int32_t y) const {
+        const uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return Color32(p[0], p[1], p[2], p[3]);
+    }
+    bool Empty() const { return width == 0 || height == 0; }
+};
+
+// Writes a PNG (top row first, as image files expect). Throws EngineError naming the path on failure.
+void WritePng(const std::filesystem::path& path, const Image& image);
+// Reads a PNG or JPEG file. Throws EngineError naming the path when it cannot be read or decoded.
+Image ReadImageFile(const std::filesystem::path& path);
+
+}  // namespace engine

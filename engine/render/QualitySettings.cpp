@@ -1,0 +1,22 @@
+#include "engine/render/QualitySettings.h"
+
+#include <algorithm>
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+QualityState& QualitySettings::State() { return RenderSystem::Current().Quality(); }
+
+ShadowQuality QualitySettings::Shadows() { return State().shadows; }
+void QualitySettings::SetShadows(ShadowQuality quality) { State().shadows = quality; }
+float QualitySettings::ShadowDistance() { return State().shadowDistance; }
+void QualitySettings::SetShadowDistance(float distance) { State().shadowDistance = std::max(0.0f, distance); }
+int32_t QualitySettings::ShadowMapSize() { return State().shadowMapSize; }
+void QualitySettings::SetShadowMapSize(int32_t size) {
+    int32_t s = 256;
+    while (s < size && s < 4096) s *= 2;
+    State().shadowMapSize = s;
+}
+
+}  // namespace engine

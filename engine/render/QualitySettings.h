@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render/RenderEnums.h"
+
+namespace engine {
+
+struct QualityState {
+    ShadowQuality shadows = ShadowQuality::HardOnly;
+    // Shadows are drawn up to this distance from the camera.
+    float shadowDistance = 60.0f;
+    int32_t shadowMapSize = 2048;
+};
+
+// Static access to the current world's quality settings (what the graphics level changes).
+class QualitySettings {
+public:
+    static ShadowQuality Shadows();
+    static void SetShadows(ShadowQuality quality);
+    static float ShadowDistance();
+    static void SetShadowDistance(float distance);
+    static int32_t ShadowMapSize();
+    // Rounded to a power of two in 256..4096.
+    static void SetShadowMapSize(int32_t size);
+
+    static QualityState& State();
+};
+
+}  // namespace engine

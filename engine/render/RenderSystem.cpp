@@ -1,0 +1,665 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/StaticBatch.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+
+namespace {
+
+// The six planes of a view-projection matrix (OpenGL clip space), pointing inwards.
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& m) {
+        const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+        auto add = [](const Vector4& a, const Vector4& b, float s) {
+            return Vector4(a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w);
+        };
+        planes[0] = add(r3, r0, 1), planes[1] = add(r3, r0, -1);
+        planes[2] = add(r3, r1, 1), planes[3] = add(r3, r1, -1);
+        planes[4] = add(r3, r2, 1), planes[5] = add(r3, r2, -1);
+    }
+    bool Intersects(const Bounds& b) const {
+        for (const Vector4& p : planes) {
+            const float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+            const float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+            if (d + r < 0) return false;
+        }
+        return true;
+    }
+};
+
+bool InMask(int32_t mask, int32_t layer) {
+    return layer >= 0 && layer < 32 && (static_cast<uint32_t>(mask) & (1u << layer)) != 0;
+}
+
+// A texture handle that does not own: render textures handed to hooks by reference still need
+// to sit in a property sheet of shared handles for one draw.
+std::shared_ptr<Texture> Borrow(const RenderTexture& t) {
+    return std::shared_ptr<Texture>(std::shared_ptr<Texture>(), const_cast<RenderTexture*>(&t));
+}
+
+template <class T>
+void Erase(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
+    _screen = std::make_shared<RenderTexture>(540, 960, 24);
+    _screen->_isScreen = true;
+    _screen->SetName("Screen");
+
+    _fullScreenQuad = std::make_shared<Mesh>();
+    _fullScreenQuad->SetName("Full-screen quad");
+    _fullScreenQuad->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+    _fullScreenQuad->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    _fullScreenQuad->SetTriangles({0, 1, 2, 0, 2, 3});
+    _blitCopy = std::make_shared<Material>("Hidden/BlitCopy");
+    _shadowCaster = std::make_shared<Material>("Hidden/ShadowCaster");
+    _depthOnly = std::make_shared<Material>("Hidden/Depth");
+    _depthNormals = std::make_shared<Material>("Hidden/DepthNormals");
+    _motionVectors = std::make_shared<Material>("Hidden/MotionVectors");
+}
+
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem& RenderSystem::Of(World& world) {
+    return world.GetOrAddSystem<RenderSystem>({FramePhase::EndOfFrame, FramePhase::Render});
+}
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    _temporaries.clear();
+    _shadowMap.reset();
+    _backend = backend != nullptr ? std::move(backend) : std::make_unique<NullRenderBackend>();
+}
+
+void RenderSystem::OnPhase(FramePhase phase) {
+    if (phase == FramePhase::EndOfFrame) Simulate();
+    if (phase == FramePhase::Render) Render();
+}
+
+// --- registration
+
+void RenderSystem::AddCamera(Camera& camera) {
+    camera._enableOrder = ++_enableCounter;
+    if (std::find(_cameras.begin(), _cameras.end(), &camera) == _cameras.end()) _cameras.push_back(&camera);
+}
+void RenderSystem::RemoveCamera(Camera& camera) { Erase(_cameras, &camera); }
+
+std::vector<Camera*> RenderSystem::Cameras() const {
+    std::vector<Camera*> out = _cameras;
+    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+        if (a->Depth() != b->Depth()) return a->Depth() < b->Depth();
+        return a->_enableOrder < b->_enableOrder;
+    });
+    return out;
+}
+
+void RenderSystem::AddRenderer(Renderer& renderer) {
+    if (std::find(_renderers.begin(), _renderers.end(), &renderer) == _renderers.end()) _renderers.push_back(&renderer);
+}
+void RenderSystem::RemoveRenderer(Renderer& renderer) {
+    Erase(_renderers, &renderer);
+    Erase(_visibleLastFrame, &renderer);
+}
+void RenderSystem::AddLight(Light& light) {
+    if (std::find(_lights.begin(), _lights.end(), &light) == _lights.end()) _lights.push_back(&light);
+}
+void RenderSystem::RemoveLight(Light& light) { Erase(_lights, &light); }
+void RenderSystem::AddParticleSystem(ParticleSystem& system) {
+    if (std::find(_particleSystems.begin(), _particleSystems.end(), &system) == _particleSystems.end())
+        _particleSystems.push_back(&system);
+}
+void RenderSystem::RemoveParticleSystem(ParticleSystem& system) { Erase(_particleSystems, &system); }
+void RenderSystem::AddTrail(TrailRenderer& trail) {
+    if (std::find(_trails.begin(), _trails.end(), &trail) == _trails.end()) _trails.push_back(&trail);
+}
+void RenderSystem::RemoveTrail(TrailRenderer& trail) { Erase(_trails, &trail); }
+
+StaticBatch& RenderSystem::AddStaticBatch(std::unique_ptr<StaticBatch> batch) {
+    _batches.push_back(std::move(batch));
+    return *_batches.back();
+}
+
+Light* RenderSystem::ActiveSun() const {
+    Light* sun = _settings.sun.Get();
+    if (sun != nullptr && sun->IsActiveAndEnabled()) return sun;
+    for (Light* l : _lights)
+        if (l->Type() == LightType::Directional) return l;
+    return nullptr;
+}
+
+void RenderSystem::AddOverlay(RenderOverlay& overlay, int32_t order) {
+    RemoveOverlay(overlay);
+    _overlays.emplace_back(order, &overlay);
+    std::stable_sort(_overlays.begin(), _overlays.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+void RenderSystem::RemoveOverlay(RenderOverlay& overlay) {
+    std::erase_if(_overlays, [&](const auto& e) { return e.second == &overlay; });
+}
+
+// --- simulation
+
+void RenderSystem::Simulate() {
+    const TimeState& time = World::Current().GetTime();
+    // Hooks run from here may enable or disable emitters: walk a copy, skip the ones gone.
+    const std::vector<ParticleSystem*> systems = _particleSystems;
+    for (ParticleSystem* ps : systems) {
+        if (std::find(_particleSystems.begin(), _particleSystems.end(), ps) == _particleSystems.end()) continue;
+        try {
+            ps->Advance(ps->UseUnscaledTime() ? time.unscaledDeltaTime : time.deltaTime);
+        } catch (const std::exception& e) {
+            Log::Exception(e, ps);
+        }
+    }
+    for (TrailRenderer* t : _trails) t->Advance(static_cast<float>(time.time));
+}
+
+// --- drawing
+
+void RenderSystem::SetTarget(const RenderTexture& target) {
+    SetTarget(target, Viewport{0, 0, target.Width(), target.Height()});
+}
+
+void RenderSystem::SetTarget(const RenderTexture& target, const Viewport& viewport) {
+    _currentTarget = &target;
+    _currentViewport = viewport;
+    _backend->SetTarget(target, viewport);
+}
+
+void RenderSystem::Clear(bool color, const Color& clearColor, bool depth) { _backend->Clear(color, clearColor, depth); }
+
+void RenderSystem::SetView(const ViewConstants& constants) {
+    _currentView = constants;
+    _backend->SetView(constants);
+}
+
+void RenderSystem::Submit(const DrawItem& item, bool shadow, bool batched) {
+    _backend->Draw(item);
+    ++_stats.drawCalls;
+    _stats.triangles += item.indexCount / 3;
+    if (shadow) ++_stats.shadowDrawCalls;
+    if (batched) ++_stats.batchedDrawCalls;
+}
+
+void RenderSystem::DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& material,
+                            const Matrix4x4& objectToWorld, int32_t pass, const ShaderProperties* properties) {
+    if (subMesh < 0 || subMesh >= mesh.SubMeshCount() || mesh.IndexCount(subMesh) == 0) return;
+    DrawItem item{&mesh, mesh.IndexStart(subMesh), mesh.IndexCount(subMesh), &material, 0, objectToWorld, properties};
+    const int32_t passes = material.GetShader()->PassCount();
+    for (int32_t p = pass < 0 ? 0 : pass; p < (pass < 0 ? passes : std::min(pass + 1, passes)); ++p) {
+        item.pass = p;
+        Submit(item, false, false);
+    }
+}
+
+void RenderSystem::Blit(const RenderTexture& source, const RenderTexture& destination, const Material* material,
+                        int32_t pass) {
+    if (&source == &destination) {
+        // A texture cannot be read while it is drawn into: go through a copy.
+        auto copy = GetTemporary(source.Width(), source.Height(), 0, RenderTextureFormat::ARGB32);
+        Blit(source, *copy, nullptr, -1);
+        Blit(*copy, destination, material, pass);
+        ReleaseTemporary(copy);
+        return;
+    }
+    if (&destination == _effectTarget)
+        SetTarget(destination, _effectViewport);
+    else
+        SetTarget(destination);
+    ShaderProperties properties;
+    properties.SetTexture(Material::MainTexId(), Borrow(source));
+    const Material& m = material != nullptr ? *material : *_blitCopy;
+    DrawMesh(*_fullScreenQuad, 0, m, Matrix4x4::Identity(), pass, &properties);
+}
+
+std::shared_ptr<RenderTexture> RenderSystem::GetTemporary(int32_t width, int32_t height, int32_t depth,
+                                                          RenderTextureFormat format) {
+    for (TempTexture& t : _temporaries) {
+        if (!t.inUse && t.texture->Width() == width && t.texture->Height() == height && t.texture->Depth() == depth &&
+            t.texture->Format() == format) {
+            t.inUse = true;
+            t.lastUsedFrame = _framesRendered;
+            return t.texture;
+        }
+    }
+    auto texture = std::make_shared<RenderTexture>(width, height, depth, format);
+    texture->SetName("Temporary");
+    _temporaries.push_back(TempTexture{texture, true, _framesRendered});
+    return texture;
+}
+
+void RenderSystem::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {
+    for (TempTexture& t : _temporaries)
+        if (t.texture == texture) t.inUse = false;
+}
+
+void RenderSystem::TrimTemporaries() {
+    // Targets nobody asked for in a while go, so that a one-off size does not stay allocated.
+    std::erase_if(_temporaries, [&](const TempTexture& t) { return !t.inUse && _framesRendered - t.lastUsedFrame > 60; });
+}
+
+ViewConstants RenderSystem::MakeViewConstants(const Camera& camera, const Matrix4x4& view,
+                                              const Matrix4x4& projection) const {
+    ViewConstants k;
+    k.view = view;
+    k.projection = projection;
+    k.viewProjection = projection * view;
+    k.previousViewProjection = camera._hasPrevious ? camera._previousViewProjection : k.viewProjection;
+    k.cameraPosition = camera.GetTransform().Position();
+    k.nearPlane = camera.NearClipPlane();
+    k.farPlane = camera.FarClipPlane();
+    const auto t = static_cast<float>(World::Current().GetTime().time);
+    k.time = Vector4(t / 20, t, t * 2, t * 3);
+    const auto w = static_cast<float>(camera.PixelWidth()), h = static_cast<float>(camera.PixelHeight());
+    k.screenParams = Vector4(w, h, 1 + 1 / w, 1 + 1 / h);
+    if (Light* sun = ActiveSun()) {
+        k.lightDirection = (-sun->GetTransform().Forward()).Normalized();
+        k.lightColor = sun->GetColor() * sun->Intensity();
+        k.lightColor.a = 1;
+    }
+    const float ai = _settings.ambientIntensity;
+    if (_settings.ambientMode == AmbientMode::Flat) {
+        k.ambientSky = k.ambientEquator = k.ambientGround = _settings.ambientSkyColor * ai;
+    } else {
+        k.ambientSky = _settings.ambientSkyColor * ai;
+        k.ambientEquator = _settings.ambientEquatorColor * ai;
+        k.ambientGround = _settings.ambientGroundColor * ai;
+    }
+    k.fog = _settings.fog;
+    k.fogMode = _settings.fogMode;
+    k.fogColor = _settings.fogColor;
+    k.fogStart = _settings.fogStartDistance;
+    k.fogEnd = _settings.fogEndDistance;
+    k.fogDensity = _settings.fogDensity;
+    return k;
+}
+
+void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const Matrix4x4& viewProjection,
+                                  bool shadowPass, std::vector<QueuedDraw>& out) {
+    const Frustum frustum(viewProjection);
+    const int32_t mask = camera.CullingMask();
+    auto distanceOf = [&](const Vector3& p) { return Vector3::Dot(p - view.position, view.forward); };
+
+    for (Renderer* r : _renderers) {
+        if (!InMask(mask, r->Owner().Layer())) continue;
+        const ShadowCastingMode casting = r->ShadowCasting();
+        if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) continue;
+        // Batched members are drawn by their batch unless their material changed since.
+        if (r->_batch != nullptr && r->SharedMaterial() == r->_batchMaterial) {
+            continue;
+        }
+        const Bounds bounds = r->WorldBounds();
+        if (!frustum.Intersects(bounds)) continue;
+        if (!shadowPass) r->_seenThisFrame = true;
+        _drawScratch.clear();
+        r->CollectDraws(view, _drawScratch);
+        const ShaderProperties* properties = r->PropertyBlock().IsEmpty() ? nullptr : &r->PropertyBlock().Values();
+        const float distance = distanceOf(bounds.center);
+        for (const RendererDraw& d : _drawScratch) {
+            const int32_t queue = d.material->RenderQueueValue();
+            if (shadowPass && queue > RenderQueue::GeometryLast) continue;
+            out.push_back(QueuedDraw{d, r, queue, distance, d.properties != nullptr ? d.properties : properties});
+        }
+    }
+
+    for (const auto& batch : _batches) {
+        if (!InMask(mask, batch->layer) || !Object::Alive(batch->material.get())) continue;
+        const ShadowCastingMode casting = batch->shadowCasting;
+        if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) continue;
+        const int32_t queue = batch->material->RenderQueueValue();
+        if (shadowPass && queue > RenderQueue::GeometryLast) continue;
+        uint32_t runStart = 0, runEnd = 0;
+        Vector3 runCenter;
+        auto flush = [&] {
+            if (runEnd > runStart) {
+                RendererDraw d{batch->mesh.get(), runStart, runEnd - runStart, batch->material.get(),
+                               Matrix4x4::Identity()};
+                out.push_back(QueuedDraw{d, nullptr, queue, distanceOf(runCenter), nullptr});
+            }
+            runStart = runEnd = 0;
+        };
+        for (const StaticBatch::Member& m : batch->members) {
+            Renderer* r = m.renderer.Get();
+            const bool drawn = r != nullptr && r->_batch == batch.get() && r->_system == this &&
+                               r->IsActiveAndEnabled() && r->SharedMaterial() == r->_batchMaterial &&
+                               frustum.Intersects(m.bounds);
+            if (!drawn) {
+                flush();
+                continue;
+            }
+            if (!shadowPass) r->_seenThisFrame = true;
+            if (runEnd != m.first) {
+                flush();
+                runStart = m.first;
+                runCenter = m.bounds.center;
+            }
+            runEnd = m.first + m.count;
+        }
+        flush();
+    }
+}
+
+void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow) {
+    for (const QueuedDraw& q : draws) {
+        const Material* material = replacement != nullptr ? replacement : q.draw.material;
+        DrawItem item{q.draw.mesh, q.draw.indexStart, q.draw.indexCount, material, 0, q.draw.objectToWorld,
+                      q.properties};
+        item.receiveShadows = q.renderer != nullptr ? q.renderer->ReceiveShadows() : true;
+        const int32_t passes = replacement != nullptr ? 1 : material->GetShader()->PassCount();
+        for (int32_t p = 0; p < passes; ++p) {
+            item.pass = p;
+            Submit(item, shadow, q.renderer == nullptr);
+        }
+    }
+}
+
+bool RenderSystem::RenderShadowMap(Camera& camera, const RenderView& view, ViewConstants& k) {
+    Light* sun = ActiveSun();
+    if (sun == nullptr || sun->Shadows() == LightShadows::None || _quality.shadows == ShadowQuality::Disable ||
+        sun->ShadowStrength() <= 0)
+        return false;
+    const float nearPlane = camera.NearClipPlane();
+    const float distance = std::min(_quality.shadowDistance, camera.FarClipPlane());
+    if (distance <= nearPlane) return false;
+
+    // A sphere around the slice of the view that gets shadows: its size does not change as the
+    // camera turns, so shadow edges do not crawl.
+    Vector3 corners[8];
+    Vector3 center;
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = camera.ViewportToWorldPoint(
+            Vector3(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), (i & 4) != 0 ? distance : nearPlane));
+        center += corners[i];
+    }
+    center /= 8.0f;
+    float radius = 0;
+    for (const Vector3& c : corners) radius = std::max(radius, Vector3::Distance(c, center));
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+
+    const Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(sun->GetTransform().Rotation()));
+    Vector3 c = lightView.MultiplyPoint3x4(center);
+    const int32_t size = _quality.shadowMapSize;
+    const float texel = 2 * radius / static_cast<float>(size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+
+    // Casters between the light and the slice still throw shadows into it.
+    float zMin = c.z - radius;
+    const float zMax = c.z + radius;
+    for (Renderer* r : _renderers) {
+        if (r->ShadowCasting() == ShadowCastingMode::Off || !InMask(camera.CullingMask(), r->Owner().Layer())) continue;
+        const Bounds lb = TransformBounds(r->WorldBounds(), lightView);
+        if (lb.Max().x < c.x - radius || lb.Min().x > c.x + radius || lb.Max().y < c.y - radius ||
+            lb.Min().y > c.y + radius || lb.Min().z > zMax)
+            continue;
+        zMin = std::min(zMin, lb.Min().z);
+    }
+    for (const auto& batch : _batches) {
+        for (const StaticBatch::Member& m : batch->members) {
+            const Bounds lb = TransformBounds(m.bounds, lightView);
+            if (lb.Max().x < c.x - radius || lb.Min().x > c.x + radius || lb.Max().y < c.y - radius ||
+                lb.Min().y > c.y + radius || lb.Min().z > zMax)
+                continue;
+            zMin = std::min(zMin, lb.Min().z);
+        }
+    }
+    zMin -= 0.5f;
+
+    const Matrix4x4 projection = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, zMin, zMax);
+    const Matrix4x4 lightViewProjection = projection * lightView;
+
+    if (_shadowMap == nullptr || _shadowMap->Width() != size) {
+        _shadowMap = std::make_shared<RenderTexture>(size, size, 24, RenderTextureFormat::Depth);
+        _shadowMap->SetName("Shadow map");
+    }
+    SetTarget(*_shadowMap);
+    Clear(false, Color::Black(), true);
+    ViewConstants sk = k;
+    sk.view = lightView;
+    sk.projection = projection;
+    sk.viewProjection = lightViewProjection;
+    sk.shadows = false;
+    SetView(sk);
+    _scratch.clear();
+    CollectVisible(camera, view, lightViewProjection, true, _scratch);
+    DrawQueue(_scratch, _shadowCaster.get(), true);
+
+    Matrix4x4 bias = Matrix4x4::Translate(Vector3(0.5f, 0.5f, 0.5f)) * Matrix4x4::Scale(Vector3(0.5f, 0.5f, 0.5f));
+    k.shadows = true;
+    k.shadowMatrix = bias * lightViewProjection;
+    k.shadowMap = _shadowMap.get();
+    k.shadowStrength = std::clamp(sun->ShadowStrength(), 0.0f, 1.0f);
+    k.shadowBias = sun->ShadowBias() / (zMax - zMin);
+    k.shadowNormalOffset = sun->ShadowNormalBias() * texel;
+    return true;
+}
+
+void RenderSystem::RenderDepthTextures(Camera& camera, const RenderView& view, const ViewConstants& k,
+                                       const Viewport& viewport) {
+    const int32_t mode = camera.GetDepthTextureMode();
+    _scratch.clear();
+    CollectVisible(camera, view, k.viewProjection, false, _scratch);
+    std::erase_if(_scratch, [](const QueuedDraw& q) { return q.queue > RenderQueue::GeometryLast; });
+    struct Pass {
+        int32_t flag;
+        const char* global;
+        RenderTextureFormat format;
+        Material* material;
+        Color clear;
+    };
+    const Pass passes[] = {
+        {DepthTextureDepth, "_CameraDepthTexture", RenderTextureFormat::Depth, _depthOnly.get(), Color::Black()},
+        {DepthTextureDepthNormals, "_CameraDepthNormalsTexture", RenderTextureFormat::ARGB32, _depthNormals.get(),
+         Color(0.5f, 0.5f, 1.0f, 1.0f)},
+        {DepthTextureMotionVectors, "_CameraMotionVectorsTexture", RenderTextureFormat::ARGB32,
+         _motionVectors.get(), Color(0.5f, 0.5f, 0.0f, 1.0f)},
+    };
+    for (const Pass& p : passes) {
+        if ((mode & p.flag) == 0) continue;
+        auto target = GetTemporary(viewport.width, viewport.height, 24, p.format);
+        SetTarget(*target);
+        Clear(p.format != RenderTextureFormat::Depth, p.clear, true);
+        SetView(k);
+        DrawQueue(_scratch, p.material, false);
+        Shader::SetGlobalTexture(p.global, target);
+        ReleaseTemporary(target);
+    }
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    RenderTexture& target = camera.TargetTexture() != nullptr ? *camera.TargetTexture() : *_screen;
+    const Rect pr = camera.PixelRect();
+    const Viewport viewport{static_cast<int32_t>(std::lround(pr.x)), static_cast<int32_t>(std::lround(pr.y)),
+                            camera.PixelWidth(), camera.PixelHeight()};
+    const Matrix4x4 view = camera.WorldToCameraMatrix();
+    const Matrix4x4 projection = camera.ProjectionMatrix();
+    const Transform& t = camera.GetTransform();
+    RenderView rv;
+    rv.camera = &camera;
+    rv.position = t.Position();
+    rv.forward = t.Forward();
+    rv.up = t.Up();
+    rv.view = view;
+    rv.serial = ++_viewSerial;
+    ViewConstants k = MakeViewConstants(camera, view, projection);
+
+    std::vector<Component*> effects;
+    const SceneObject& owner = camera.Owner();
+    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+        Component& c = owner.ComponentAt(i);
+        if ((c.TypeInfo().hooks & HookRenderImage) != 0 && c.IsAlive() && c.IsActiveAndEnabled())
+            effects.push_back(&c);
+    }
+
+    RenderShadowMap(camera, rv, k);
+    if (camera.GetDepthTextureMode() != DepthTextureNone) RenderDepthTextures(camera, rv, k, viewport);
+
+    std::shared_ptr<RenderTexture> image;
+    if (!effects.empty()) {
+        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32);
+        SetTarget(*image);
+    } else {
+        SetTarget(target, viewport);
+    }
+    switch (camera.ClearFlags()) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor: Clear(true, camera.BackgroundColor(), true); break;
+        case CameraClearFlags::Depth: Clear(!effects.empty(), camera.BackgroundColor(), true); break;
+        case CameraClearFlags::Nothing:
+            if (!effects.empty()) Clear(true, camera.BackgroundColor(), true);
+            break;
+    }
+    SetView(k);
+
+    _scratch.clear();
+    CollectVisible(camera, rv, k.viewProjection, false, _scratch);
+    auto split = std::partition(_scratch.begin(), _scratch.end(),
+                                [](const QueuedDraw& q) { return q.queue <= RenderQueue::GeometryLast; });
+    // Opaque: by queue, then by material (fewer program switches), then near to far.
+    std::sort(_scratch.begin(), split, [](const QueuedDraw& a, const QueuedDraw& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.draw.material != b.draw.material) return a.draw.material < b.draw.material;
+        return a.distance < b.distance;
+    });
+    // Transparent: by queue, then sorting order, then far to near so blending composes.
+    std::stable_sort(split, _scratch.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        const int32_t oa = a.renderer != nullptr ? a.renderer->SortingOrder() : 0;
+        const int32_t ob = b.renderer != nullptr ? b.renderer->SortingOrder() : 0;
+        if (oa != ob) return oa < ob;
+        return a.distance > b.distance;
+    });
+    DrawQueue(_scratch, nullptr, false);
+
+    if (!effects.empty()) {
+        std::shared_ptr<RenderTexture> source = image;
+        for (std::size_t i = 0; i < effects.size(); ++i) {
+            const bool last = i + 1 == effects.size();
+            std::shared_ptr<RenderTexture> next =
+                last ? nullptr : GetTemporary(viewport.width, viewport.height, 0, RenderTextureFormat::ARGB32);
+            RenderTexture& destination = last ? target : *next;
+            if (last) {
+                _effectTarget = &target;
+                _effectViewport = viewport;
+            }
+            try {
+                effects[i]->OnRenderImage(*source, destination);
+            } catch (const std::exception& e) {
+                Log::Exception(e, effects[i]);
+            }
+            _effectTarget = nullptr;
+            ReleaseTemporary(source);
+            source = next;
+        }
+    }
+    camera._previousViewProjection = k.viewProjection;
+    camera._hasPrevious = true;
+    ++_stats.camerasRendered;
+}
+
+void RenderSystem::Render() {
+    World& world = World::Current();
+    _backend->BeginFrame();
+    _stats = RenderStats{};
+    const ScreenState& screen = world.GetScreen();
+    _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
+    SetTarget(*_screen);
+    Clear(true, Color::Black(), true);
+
+    for (Camera* camera : Cameras()) {
+        try {
+            RenderCamera(*camera);
+        } catch (const std::exception& e) {
+            Log::Exception(e, camera);
+        }
+    }
+    const auto overlays = _overlays;
+    for (const auto& entry : overlays) {
+        try {
+            entry.second->DrawOverlay(*this, *_screen);
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+    if (!_pendingScreenshots.empty()) {
+        const Image image = _backend->ReadPixels(*_screen);
+        for (const auto& path : _pendingScreenshots) {
+            try {
+                WritePng(path, image);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Screenshot failed: ") + e.what());
+            }
+        }
+        _pendingScreenshots.clear();
+    }
+    for (Renderer* r : _renderers)
+        if (r->_seenThisFrame) ++_stats.visibleRenderers;
+    ReportVisibility();
+    TrimTemporaries();
+    _backend->EndFrame();
+    ++_framesRendered;
+    _totalDrawCalls += _stats.drawCalls;
+}
+
+void RenderSystem::ReportVisibility() {
+    std::vector<std::pair<Ref<Renderer>, bool>> changes;
+    for (Renderer* r : _renderers) {
+        const bool seen = r->_seenThisFrame;
+        r->_seenThisFrame = false;
+        if (seen != r->_visible) {
+            r->_visible = seen;
+            changes.emplace_back(Ref<Renderer>(r), seen);
+        }
+    }
+    for (auto& [ref, visible] : changes)
+        if (Renderer* r = ref.Get()) DispatchVisibility(*r, visible);
+}
+
+void RenderSystem::DispatchVisibility(Renderer& renderer, bool visible) {
+    SceneObject& owner = renderer.Owner();
+    std::vector<Ref<Component>> targets;
+    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+        Component& c = owner.ComponentAt(i);
+        if ((c.TypeInfo().hooks & HookVisibility) != 0 && c.IsAlive()) targets.emplace_back(&c);
+    }
+    for (auto& ref : targets) {
+        Component* c = ref.Get();
+        if (c == nullptr || !c->IsActiveAndEnabled()) continue;
+        try {
+            if (visible)
+                c->OnBecameVisible();
+            else
+                c->OnBecameInvisible();
+        } catch (const std::exception& e) {
+            Log::Exception(e, c);
+        }
+    }
+}
+
+void RenderSystem::Present(int32_t windowWidth, int32_t windowHeight) {
+    _backend->Present(*_screen, windowWidth, windowHeight);
+}
+
+Image RenderSystem::ReadScreenPixels() { return _backend->ReadPixels(*_screen); }
+Image RenderSystem::ReadPixels(const RenderTexture& texture) { return _backend->ReadPixels(texture); }
+void RenderSystem::CaptureScreenshot(std::filesystem::path path) { _pendingScreenshots.push_back(std::move(path)); }
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Image.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderOverlay.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderStats.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class ParticleSystem;
+class ParticleCollisionWorld;
+class RenderTexture;
+class StaticBatch;
+class TrailRenderer;
+
+// The world's renderer. It takes part in two phases of the frame: at the end of the frame it
+// advances particles and trails (so their notifications run with the other frame work), and in
+// the render phase it draws: every enabled camera by depth (shadow map, depth textures, opaque
+// queue front to back, transparent queue back to front, render-image effects), then the
+// overlays (UI), then pending screenshots, then visibility changes are reported.
+class RenderSystem final : public WorldSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+
+    // The world's render system, made on first use (with a null backend until the platform
+    // gives it a real one).
+    static RenderSystem& Of(World& world);
+    static RenderSystem& Current() { return Of(World::Current()); }
+
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& Backend() { return *_backend; }
+
+    RenderSettingsState& Settings() { return _settings; }
+    QualityState& Quality() { return _quality; }
+
+    void OnPhase(FramePhase phase) override;
+
+    // Draws everything now (the render phase calls this).
+    void Render();
+    // The screen texture into the window (platforms with a window call this after a frame).
+    void Present(int32_t windowWidth, int32_t windowHeight);
+
+    const RenderStats& LastFrameStats() const { return _stats; }
+    int64_t TotalDrawCalls() const { return _totalDrawCalls; }
+    int64_t FramesRendered() const { return _framesRendered; }
+
+    // --- screen and pixels
+    RenderTexture& ScreenTarget() { return *_screen; }
+    // The screen as last rendered.
+    Image ReadScreenPixels();
+    Image ReadPixels(const RenderTexture& texture);
+    // Writes a PNG of the screen after the next rendered frame.
+    void CaptureScreenshot(std::filesystem::path path);
+
+    // --- low-level drawing (blits, overlays)
+    void SetTarget(const RenderTexture& target);
+    void SetTarget(const RenderTexture& target, const Viewport& viewport);
+    void Clear(bool color, const Color& clearColor, bool depth);
+    void SetView(const ViewConstants& constants);
+    // A mesh draw with every pass of the material (pass -1) or one pass.
+    void DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& material, const Matrix4x4& objectToWorld,
+                  int32_t pass = -1, const ShaderProperties* properties = nullptr);
+    // Copies source to destination through a material pass (-1: all passes; no material: a plain
+    // copy). The material reads the source as "_MainTex".
+    void Blit(const RenderTexture& source, const RenderTexture& destination, const Material* material = nullptr,
+              int32_t pass = -1);
+    // A target from the pool: reused between frames instead of made anew.
+    std::shared_ptr<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depth,
+                                                RenderTextureFormat format);
+    void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
+
+    // --- overlays: drawn after every camera, lower order first
+    void AddOverlay(RenderOverlay& overlay, int32_t order = 0);
+    void RemoveOverlay(RenderOverlay& overlay);
+
+    // --- particles collide with the world's colliders through this (physics plugs in)
+    void SetParticleCollisionWorld(ParticleCollisionWorld* world) { _collisionWorld = world; }
+    ParticleCollisionWorld* GetParticleCollisionWorld() const { return _collisionWorld; }
+
+    // --- registration (the components do this in their enable and disable hooks)
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
+    // Enabled cameras in rendering order.
+    std::vector<Camera*> Cameras() const;
+    void AddRenderer(Renderer& renderer);
+    void RemoveRenderer(Renderer& renderer);
+    const std::vector<Renderer*>& Renderers() const { return _renderers; }
+    void AddLight(Light& light);
+    void RemoveLight(Light& light);
+    // The light the world is lit by: the settings' sun when enabled, else the first enabled
+    // directional light, else none.
+    Light* ActiveSun() const;
+    void AddParticleSystem(ParticleSystem& system);
+    void RemoveParticleSystem(ParticleSystem& system);
+    void AddTrail(TrailRenderer& trail);
+    void RemoveTrail(TrailRenderer& trail);
+    // Static batches (StaticBatchingUtility makes them).
+    StaticBatch& AddStaticBatch(std::unique_ptr<StaticBatch> batch);
+    std::size_t StaticBatchCount() const { return _batches.size(); }
+
+private:
+    struct QueuedDraw {
+        RendererDraw draw;
+        Renderer* renderer;
+        int32_t queue;
+        float distance;
+        const ShaderProperties* properties;
+    };
+    struct TempTexture {
+        std::shared_ptr<RenderTexture> texture;
+        bool inUse = false;
+        int64_t lastUsedFrame = 0;
+    };
+
+    void Simulate();
+    void RenderCamera(Camera& camera);
+    void CollectVisible(Camera& camera, const RenderView& view, const Matrix4x4& viewProjection, bool shadowPass,
+                        std::vector<QueuedDraw>& out);
+    bool RenderShadowMap(Camera& camera, const RenderView& view, ViewConstants& constants);
+    void RenderDepthTextures(Camera& camera, const RenderView& view, const ViewConstants& constants,
+                             const Viewport& viewport);
+    void DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow);
+    void Submit(const DrawItem& item, bool shadow, bool batched);
+    ViewConstants MakeViewConstants(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) const;
+    void ReportVisibility();
+    void DispatchVisibility(Renderer& renderer, bool visible);
+    void TrimTemporaries();
+
+    std::unique_ptr<RenderBackend> _backend;
+    RenderSettingsState _settings;
+    QualityState _quality;
+    RenderStats _stats;
+    int64_t _totalDrawCalls = 0;
+    int64_t _framesRendered = 0;
+    uint64_t _viewSerial = 0;
+    uint64_t _enableCounter = 0;
+
+    std::vector<Camera*> _cameras;
+    std::vector<Renderer*> _renderers;
+    std::vector<Light*> _lights;
+    std::vector<ParticleSystem*> _particleSystems;
+    std::vector<TrailRenderer*> _trails;
+    std::vector<std::unique_ptr<StaticBatch>> _batches;
+    std::vector<std::pair<int32_t, RenderOverlay*>> _overlays;
+    std::vector<Renderer*> _visibleLastFrame;
+    ParticleCollisionWorld* _collisionWorld = nullptr;
+
+    std::shared_ptr<RenderTexture> _screen;
+    std::shared_ptr<RenderTexture> _shadowMap;
+    std::vector<TempTexture> _temporaries;
+    std::vector<std::filesystem::path> _pendingScreenshots;
+    std::shared_ptr<Mesh> _fullScreenQuad;
+    std::shared_ptr<Material> _blitCopy;
+    std::shared_ptr<Material> _shadowCaster;
+    std::shared_ptr<Material> _depthOnly;
+    std::shared_ptr<Material> _depthNormals;
+    std::shared_ptr<Material> _motionVectors;
+    std::vector<QueuedDraw> _scratch;
+    std::vector<RendererDraw> _drawScratch;
+    ViewConstants _currentView;
+    const RenderTexture* _currentTarget = nullptr;
+    Viewport _currentViewport;
+    // While the last image effect of a camera runs, blits into the camera's target land in the
+    // camera's part of it.
+    const RenderTexture* _effectTarget = nullptr;
+    Viewport _effectViewport;
+};
+
+}  // namespace engine
