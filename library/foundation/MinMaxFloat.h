@@ -1,0 +1,16 @@
+#pragma once
+
+#include <limits>
+
+namespace library {
+
+// A range a scene can store. With no upper end (NaN) or an empty range, GetRandom gives Min and
+// draws no random number, so the shared generator's sequence is left alone.
+struct MinMaxFloat {
+    float Min = 0;
+    float Max = std::numeric_limits<float>::quiet_NaN();
+
+    float GetRandom() const;
+};
+
+}  // namespace library
