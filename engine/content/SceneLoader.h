@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Builds the objects of a scene file ({"objects": [...]}, see docs/content-format.md) at the
+// root of the active scene, inside an activation batch: every creation and enable hook runs once
+// the whole file is built. A bad file is a ParseError naming the file, the place in it and what
+// was expected, and leaves nothing of the file in the world.
+class SceneLoader {
+public:
+    static std::vector<SceneObject*> Load(const std::filesystem::path& file);
+    static std::vector<SceneObject*> LoadText(std::string_view text, const std::string& source);
+    // A scene by its path inside the assets folder ("scenes/Game.json").
+    static std::vector<SceneObject*> LoadAsset(std::string_view relativePath);
+
+    // Scene definitions for World::SetBuildScenes: each named after its file and built from it.
+    static std::vector<SceneDefinition> Definitions(const std::vector<std::string>& relativePaths);
+};
+
+}  // namespace engine
