@@ -1,0 +1,30 @@
+#include "engine/physics/BoxCollider.h"
+
+#include <cmath>
+
+#include "engine/core/Errors.h"
+
+namespace engine {
+
+void BoxCollider::SetCenter(const Vector3& center) {
+    _center = center;
+    ShapeChanged();
+}
+
+void BoxCollider::SetSize(const Vector3& size) {
+    if (!(size.x >= 0.0f && size.y >= 0.0f && size.z >= 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+        !std::isfinite(size.z))
+        throw ArgumentOutOfRangeError("A box collider's size must be finite and not negative.");
+    _size = size;
+    ShapeChanged();
+}
+
+ColliderShape BoxCollider::Shape() const {
+    ColliderShape s;
+    s.kind = ColliderShapeKind::Box;
+    s.center = _center;
+    s.size = _size;
+    return s;
+}
+
+}  // namespace engine

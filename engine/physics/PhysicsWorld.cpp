@@ -1,0 +1,726 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/PhysicsState.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+
+namespace {
+
+// Contacts take their friction and bounce from the two colliders' materials. Bullet only offers
+// per-object values; this callback sees the compound child, so each collider keeps its own.
+bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int /*part0*/, int index0,
+                    const btCollisionObjectWrapper* wrap1, int /*part1*/, int index1) {
+    const Carrier* c0 = CarrierOf(wrap0->getCollisionObject());
+    const Carrier* c1 = CarrierOf(wrap1->getCollisionObject());
+    if (c0 == nullptr || c1 == nullptr) return true;
+    const ColliderSlot* s0 = SlotAt(*c0, index0);
+    const ColliderSlot* s1 = SlotAt(*c1, index1);
+    const PhysicMaterial& m0 = s0 != nullptr ? s0->collider->EffectiveMaterial() : PhysicMaterial::Default();
+    const PhysicMaterial& m1 = s1 != nullptr ? s1->collider->EffectiveMaterial() : PhysicMaterial::Default();
+    point.m_combinedFriction =
+        PhysicMaterial::Combine(m0.DynamicFriction(), m0.FrictionCombine(), m1.DynamicFriction(), m1.FrictionCombine());
+    point.m_combinedRestitution =
+        PhysicMaterial::Combine(m0.Bounciness(), m0.BounceCombine(), m1.Bounciness(), m1.BounceCombine());
+    return true;
+}
+
+uint64_t PairKey(int32_t a, int32_t b) {
+    const auto lo = static_cast<uint32_t>(std::min(a, b));
+    const auto hi = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+
+bool IsTriggerSlot(const ColliderSlot& s) { return s.own != nullptr && s.own->trigger; }
+
+bool SamePlacement(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
+    const btQuaternion qa = a.getRotation();
+    const btQuaternion qb = b.getRotation();
+    return std::fabs(qa.dot(qb)) > 1.0f - 1e-7f;
+}
+
+}  // namespace
+
+ColliderSlot* SlotAt(const Carrier& carrier, int index) {
+    if (carrier.single != nullptr) return carrier.single;
+    if (carrier.body == nullptr) return nullptr;
+    const auto& children = carrier.body->children;
+    if (index >= 0 && static_cast<std::size_t>(index) < children.size()) return children[static_cast<std::size_t>(index)];
+    return children.size() == 1 ? children[0] : nullptr;
+}
+
+bool PairWanted(const Carrier& a, const Carrier& b) {
+    if (a.group != nullptr && a.group == b.group) return false;
+    if (!a.Moves() && !b.Moves()) return false;
+    if (!a.trigger && !b.trigger && !a.IsDynamic() && !b.IsDynamic()) return false;
+    if (a.body != nullptr && a.body->children.empty()) return false;
+    if (b.body != nullptr && b.body->children.empty()) return false;
+    return Physics::LayersCollide(a.layer, b.layer);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+    const Carrier* a = CarrierOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+    const Carrier* b = CarrierOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    if (a == nullptr || b == nullptr) return true;
+    return PairWanted(*a, *b);
+}
+
+btScalar DepenetrationSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                                            const btContactSolverInfo& info) {
+    for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i) {
+        btSolverBody& sb = m_tmpSolverBodyPool[i];
+        if (sb.m_originalBody == nullptr) continue;
+        const Carrier* carrier = CarrierOf(sb.m_originalBody);
+        if (carrier == nullptr || carrier->body == nullptr) continue;
+        const float cap = carrier->body->maxDepenetration;
+        if (!std::isfinite(cap)) continue;
+        const btScalar speed = sb.m_pushVelocity.length();
+        if (speed > cap) sb.m_pushVelocity *= cap / speed;
+    }
+    return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+}
+
+// ---------------------------------------------------------------- state
+
+State::State() {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Static colliders keep their boxes until we move them; only awake objects are refreshed.
+    world.setForceUpdateAllAabbs(false);
+    gravity = Physics::Gravity();
+    world.setGravity(ToBt(gravity));
+    matrixRevision = Physics::MatrixRevision();
+    world.getSolverInfo().m_numIterations = 6;
+    gContactAddedCallback = &OnContactAdded;
+    pairs.reserve(64);
+    nextPairs.reserve(64);
+    found.reserve(64);
+}
+
+State::~State() {
+    for (auto& slot : slots)
+        if (slot->own && slot->own->inWorld) RemoveCarrier(*slot->own);
+    for (auto& body : bodies)
+        if (body->carrier.inWorld) RemoveCarrier(body->carrier);
+}
+
+void State::AddCarrier(Carrier& carrier, int32_t collisionFlags) {
+    carrier.object->setCollisionFlags(collisionFlags);
+    world.addRigidBody(carrier.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    carrier.inWorld = true;
+}
+
+void State::RemoveCarrier(Carrier& carrier) {
+    if (!carrier.inWorld) return;
+    world.removeRigidBody(carrier.object.get());
+    carrier.inWorld = false;
+}
+
+void State::Refilter(Carrier& carrier) {
+    if (!carrier.inWorld) return;
+    const int flags = carrier.object->getCollisionFlags();
+    const int activation = carrier.object->getActivationState();
+    RemoveCarrier(carrier);
+    AddCarrier(carrier, flags);
+    if (carrier.kind != CarrierKind::Static) carrier.object->forceActivationState(activation);
+    if (carrier.body != nullptr && carrier.IsDynamic() && carrier.body->rigidbody != nullptr &&
+        !carrier.body->rigidbody->UseGravity())
+        carrier.object->setGravity(btVector3(0, 0, 0));
+}
+
+void State::RefilterAll() {
+    for (auto& slot : slots)
+        if (slot->own) Refilter(*slot->own);
+    for (auto& body : bodies) Refilter(body->carrier);
+}
+
+void State::MarkPending(ColliderSlot& slot) {
+    if (slot.pending) return;
+    slot.pending = true;
+    pending.push_back(&slot);
+}
+
+BodyRecord* State::ResolveBody(const ColliderSlot& slot) const {
+    if (slot.controller) return nullptr;
+    const ComponentTypeInfo* rigidbodyType = &TypeInfoOf<Rigidbody>();
+    for (const Transform* t = slot.transform; t != nullptr; t = t->Parent()) {
+        const SceneObject& o = t->Owner();
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
+            const Component& c = o.ComponentAt(i);
+            if (&c.TypeInfo() != rigidbodyType || !c.IsAlive()) continue;
+            const auto& rb = static_cast<const Rigidbody&>(c);
+            if (rb._record != nullptr) return rb._record;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+btTransform RelativeTo(const Transform& body, const btTransform& world) {
+    const btTransform bodyWorld(ToBt(body.Rotation()), ToBt(body.Position()));
+    return bodyWorld.inverse() * world;
+}
+
+}  // namespace
+
+void State::Detach(ColliderSlot& slot) {
+    if (slot.own) {
+        RemoveCarrier(*slot.own);
+        slot.own.reset();
+        if (slot.body != nullptr) std::erase(slot.body->triggers, &slot);
+    } else if (slot.body != nullptr && slot.childIndex >= 0) {
+        BodyRecord& body = *slot.body;
+        const auto index = static_cast<std::size_t>(slot.childIndex);
+        // Bullet fills the hole with the last child; the list of colliders does the same.
+        body.compound->removeChildShapeByIndex(slot.childIndex);
+        ColliderSlot* last = body.children.back();
+        body.children[index] = last;
+        last->childIndex = slot.childIndex;
+        body.children.pop_back();
+        btRigidBody& object = *body.carrier.object;
+        if (body.children.empty()) object.setCollisionShape(body.placeholder.get());
+        if (object.getBroadphaseHandle() != nullptr)
+            world.getPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), &dispatcher);
+        if (body.carrier.inWorld) world.updateSingleAabb(&object);
+        body.massDirty = true;
+    }
+    slot.body = nullptr;
+    slot.childIndex = -1;
+}
+
+void State::Build(ColliderSlot& slot) {
+    Detach(slot);
+    slot.pending = false;
+    Collider& collider = *slot.collider;
+    slot.layer = slot.owner->Layer();
+    slot.shape = BuildShape(collider, slot.builtScale);
+    slot.hasVolume = slot.shape != nullptr;
+    slot.version = slot.transform->Version();
+    if (!slot.hasVolume) return;
+
+    BodyRecord* body = ResolveBody(slot);
+    const btTransform placement = WorldPlacement(collider);
+    if (body != nullptr && !collider.IsTrigger()) {
+        slot.body = body;
+        slot.local = RelativeTo(*body->transform, placement);
+        if (!body->compound) body->compound = std::make_unique<btCompoundShape>(true, 4);
+        slot.childIndex = body->compound->getNumChildShapes();
+        body->compound->addChildShape(slot.local, slot.shape.get());
+        body->children.push_back(&slot);
+        btRigidBody& object = *body->carrier.object;
+        if (object.getCollisionShape() != body->compound.get()) object.setCollisionShape(body->compound.get());
+        if (object.getBroadphaseHandle() != nullptr)
+            world.getPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), &dispatcher);
+        // A body that had no solid collider paired with nothing: let the broadphase look again.
+        if (body->children.size() == 1) Refilter(body->carrier);
+        if (body->carrier.inWorld) world.updateSingleAabb(&object);
+        body->massDirty = true;
+        return;
+    }
+
+    slot.body = body;
+    if (body != nullptr) body->triggers.push_back(&slot);
+    auto carrier = std::make_unique<Carrier>();
+    carrier->single = &slot;
+    carrier->trigger = collider.IsTrigger();
+    carrier->layer = slot.layer;
+    carrier->group = body != nullptr ? static_cast<const void*>(body->rigidbody) : static_cast<const void*>(slot.owner);
+    carrier->kind = slot.controller ? CarrierKind::Character
+                    : (body != nullptr || collider._movedByCode) ? CarrierKind::Moving
+                                                     : CarrierKind::Static;
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, slot.shape.get());
+    carrier->object = std::make_unique<btRigidBody>(info);
+    carrier->object->setUserPointer(carrier.get());
+    carrier->object->setWorldTransform(placement);
+    carrier->object->setInterpolationWorldTransform(placement);
+    int flags = carrier->object->getCollisionFlags();
+    if (carrier->kind != CarrierKind::Static)
+        flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (carrier->trigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    else
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    slot.own = std::move(carrier);
+    AddCarrier(*slot.own, flags);
+}
+
+void State::PromoteToMoving(ColliderSlot& slot) {
+    slot.collider->_movedByCode = true;
+    Carrier& carrier = *slot.own;
+    if (carrier.kind != CarrierKind::Static) return;
+    carrier.kind = CarrierKind::Moving;
+    const int flags = (carrier.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                      btCollisionObject::CF_KINEMATIC_OBJECT;
+    RemoveCarrier(carrier);
+    AddCarrier(carrier, flags);
+}
+
+void State::PlaceStandalone(ColliderSlot& slot) {
+    const btTransform placement = WorldPlacement(*slot.collider);
+    slot.version = slot.transform->Version();
+    Carrier& carrier = *slot.own;
+    if (SamePlacement(placement, carrier.object->getWorldTransform())) return;
+    if (carrier.kind == CarrierKind::Static) PromoteToMoving(slot);
+    carrier.object->setWorldTransform(placement);
+    carrier.object->activate(true);
+    world.updateSingleAabb(carrier.object.get());
+}
+
+void State::UpdateMass(BodyRecord& body) {
+    body.massDirty = false;
+    btRigidBody& object = *body.carrier.object;
+    const Rigidbody& rb = *body.rigidbody;
+    if (body.carrier.kind == CarrierKind::Kinematic) {
+        object.setMassProps(0.0f, btVector3(0, 0, 0));
+        object.setCollisionFlags((object.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                 btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        const float mass = rb.Mass();
+        if (body.children.empty()) {
+            const float i = 0.4f * mass * 0.25f;  // a 0.5 m ball: bodies without volume still turn sanely
+            inertia.setValue(i, i, i);
+        } else {
+            body.compound->calculateLocalInertia(mass, inertia);
+        }
+        object.setMassProps(mass, inertia);
+        object.setCollisionFlags(object.getCollisionFlags() &
+                                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+    }
+    object.updateInertiaTensor();
+}
+
+void State::ApplyBodySettings(BodyRecord& body, float step) {
+    const Rigidbody& rb = *body.rigidbody;
+    if (body.appliedDamping[0] == rb.Drag() && body.appliedDamping[1] == rb.AngularDrag() && body.dampingStep == step)
+        return;
+    // Bullet scales velocity by (1 - d)^step; we want 1 / (1 + drag x step) per step.
+    auto coefficient = [step](float drag) {
+        if (drag <= 0.0f || step <= 0.0f) return 0.0f;
+        const float keep = std::pow(1.0f / (1.0f + drag * step), 1.0f / step);
+        return std::clamp(1.0f - keep, 0.0f, 1.0f);
+    };
+    body.carrier.object->setDamping(coefficient(rb.Drag()), coefficient(rb.AngularDrag()));
+    body.appliedDamping[0] = rb.Drag();
+    body.appliedDamping[1] = rb.AngularDrag();
+    body.dampingStep = step;
+}
+
+void State::Flush() {
+    if (Physics::MatrixRevision() != matrixRevision) {
+        matrixRevision = Physics::MatrixRevision();
+        RefilterAll();
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) Build(*pending[i]);
+    pending.clear();
+    SyncTransforms();
+    for (auto& body : bodies)
+        if (body->massDirty) UpdateMass(*body);
+}
+
+void State::SyncTransforms() {
+    for (auto& record : bodies) {
+        BodyRecord& body = *record;
+        if (body.owner->Layer() != body.carrier.layer) {
+            body.carrier.layer = body.owner->Layer();
+            Refilter(body.carrier);
+        }
+        if (body.transform->Version() == body.version) continue;
+        const btTransform placement(ToBt(body.transform->Rotation()), ToBt(body.transform->Position()));
+        body.version = body.transform->Version();
+        btRigidBody& object = *body.carrier.object;
+        if (SamePlacement(placement, object.getWorldTransform())) continue;
+        if (body.carrier.IsDynamic())
+            object.setCenterOfMassTransform(placement);
+        else
+            object.setWorldTransform(placement);
+        object.activate(true);
+        if (body.carrier.inWorld) world.updateSingleAabb(&object);
+    }
+
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        ColliderSlot& slot = *slots[i];
+        if (slot.pending) continue;
+        const bool layerChanged = slot.owner->Layer() != slot.layer;
+        if (slot.transform->Version() == slot.version && !layerChanged) continue;
+        if (!slot.hasVolume) {
+            slot.version = slot.transform->Version();
+            slot.layer = slot.owner->Layer();
+            continue;
+        }
+        if (layerChanged) {
+            slot.layer = slot.owner->Layer();
+            if (slot.own) {
+                slot.own->layer = slot.layer;
+                Refilter(*slot.own);
+            }
+        }
+        // Re-parenting and scaling change what the collider is made of: rebuild it.
+        if (ResolveBody(slot) != slot.body || slot.transform->LossyScale() != slot.builtScale) {
+            Build(slot);
+            continue;
+        }
+        if (slot.own) {
+            PlaceStandalone(slot);
+            continue;
+        }
+        BodyRecord& body = *slot.body;
+        const btTransform local = RelativeTo(*body.transform, WorldPlacement(*slot.collider));
+        slot.version = slot.transform->Version();
+        if (!SamePlacement(local, slot.local)) {
+            slot.local = local;
+            body.compound->updateChildTransform(slot.childIndex, local, true);
+            body.massDirty = true;
+            body.carrier.object->activate(true);
+            if (body.carrier.inWorld) world.updateSingleAabb(body.carrier.object.get());
+        }
+    }
+}
+
+void State::WriteBack() {
+    for (auto& record : bodies) {
+        BodyRecord& body = *record;
+        btRigidBody& object = *body.carrier.object;
+        if (!body.carrier.IsDynamic() || !object.isActive()) continue;
+        const btTransform& t = object.getWorldTransform();
+        Transform& transform = *body.transform;
+        transform.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+        // Read the placement back so the transform is clean: a later move by code then bumps the
+        // versions of everything below it, which is how we tell it from our own write.
+        transform.LocalToWorldMatrix();
+        body.version = transform.Version();
+        for (ColliderSlot* slot : body.children) {
+            if (slot->transform != &transform) slot->transform->LocalToWorldMatrix();
+            slot->version = slot->transform->Version();
+        }
+        for (ColliderSlot* slot : body.triggers) PlaceStandalone(*slot);
+    }
+}
+
+// ---------------------------------------------------------------- triggers
+
+void State::ScanTriggers() {
+    found.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int contacts = m->getNumContacts();
+        if (contacts == 0) continue;
+        const Carrier* ca = CarrierOf(m->getBody0());
+        const Carrier* cb = CarrierOf(m->getBody1());
+        if (ca == nullptr || cb == nullptr || !(ca->trigger || cb->trigger)) continue;
+        for (int j = 0; j < contacts; ++j) {
+            const btManifoldPoint& point = m->getContactPoint(j);
+            if (point.getDistance() >= 0.0f) continue;
+            ColliderSlot* sa = SlotAt(*ca, point.m_index0);
+            ColliderSlot* sb = SlotAt(*cb, point.m_index1);
+            if (sa == nullptr || sb == nullptr || sa == sb) continue;
+            // The trigger side hears first; between two triggers the older collider does.
+            const bool aFirst = IsTriggerSlot(*sa) != IsTriggerSlot(*sb) ? IsTriggerSlot(*sa) : sa->id < sb->id;
+            TriggerPair pair;
+            pair.key = PairKey(sa->id, sb->id);
+            pair.a = aFirst ? sa : sb;
+            pair.b = aFirst ? sb : sa;
+            found.push_back(pair);
+            break;
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
+                found.end());
+
+    nextPairs.clear();
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < pairs.size() || j < found.size()) {
+        if (i < pairs.size() && pairs[i].state == PairState::Dead) {
+            ++i;
+            continue;
+        }
+        if (j >= found.size() || (i < pairs.size() && pairs[i].key < found[j].key)) {
+            TriggerPair gone = pairs[i++];
+            gone.state = PairState::Exiting;
+            nextPairs.push_back(gone);
+        } else if (i >= pairs.size() || found[j].key < pairs[i].key) {
+            TriggerPair fresh = found[j++];
+            fresh.state = PairState::Entering;
+            fresh.entered = 0;
+            nextPairs.push_back(fresh);
+        } else {
+            nextPairs.push_back(pairs[i++]);
+            ++j;
+        }
+    }
+    pairs.swap(nextPairs);
+}
+
+void State::Deliver(Collider& receiver, Collider& other, bool enter) {
+    SceneObject& owner = receiver.Owner();
+    if (!owner.IsAlive()) return;
+    const uint32_t bit = enter ? HookTriggerEnter : HookTriggerExit;
+    // Index loop: a hook may add components to this very object.
+    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+        Component& c = owner.ComponentAt(i);
+        if (!c.IsAlive() || (c.TypeInfo().hooks & bit) == 0) continue;
+        try {
+            if (enter)
+                c.OnTriggerEnter(other);
+            else
+                c.OnTriggerExit(other);
+        } catch (const std::exception& e) {
+            Log::Exception(e, &c);
+        } catch (...) {
+            Log::Exception("A trigger hook of " + std::string(c.TypeInfo().name) + " threw a non-standard exception.",
+                           &c);
+        }
+        if (!owner.IsAlive()) return;
+    }
+}
+
+void State::DispatchTriggers() {
+    ++dispatchDepth;
+    // Exits first: leaving one zone for the next reads as "out, then in".
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        TriggerPair& p = pairs[i];
+        if (p.state != PairState::Exiting) continue;
+        Collider& a = *p.a->collider;
+        Collider& b = *p.b->collider;
+        const uint8_t entered = p.entered;
+        p.state = PairState::Dead;
+        p.entered = 0;
+        if ((entered & SideA) != 0) Deliver(a, b, false);
+        if ((entered & SideB) != 0) Deliver(b, a, false);
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        TriggerPair& p = pairs[i];
+        if (p.state != PairState::Entering) continue;
+        Collider& a = *p.a->collider;
+        Collider& b = *p.b->collider;
+        p.state = PairState::Inside;
+        p.entered |= SideA;
+        Deliver(a, b, true);
+        // A hook may have ended the pair (deactivated or destroyed a side): then b never entered.
+        if (pairs[i].state != PairState::Inside) continue;
+        pairs[i].entered |= SideB;
+        Deliver(b, a, true);
+    }
+    --dispatchDepth;
+    if (dispatchDepth == 0)
+        std::erase_if(pairs, [](const TriggerPair& p) { return p.state == PairState::Dead; });
+}
+
+void State::EndPairs(ColliderSlot& slot, bool destroying) {
+    ++dispatchDepth;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        TriggerPair& p = pairs[i];
+        if (p.state == PairState::Dead || (p.a != &slot && p.b != &slot)) continue;
+        const bool selfIsA = p.a == &slot;
+        Collider& self = *slot.collider;
+        Collider& other = *(selfIsA ? p.b : p.a)->collider;
+        const uint8_t entered = p.entered;
+        p.state = PairState::Dead;
+        p.entered = 0;
+        const bool otherEntered = (entered & (selfIsA ? SideB : SideA)) != 0;
+        const bool selfEntered = (entered & (selfIsA ? SideA : SideB)) != 0;
+        if (otherEntered) Deliver(other, self, false);
+        if (selfEntered && !destroying) Deliver(self, other, false);
+    }
+    --dispatchDepth;
+}
+
+}  // namespace physics_detail
+
+// ---------------------------------------------------------------- the system
+
+PhysicsWorld::PhysicsWorld() : _state(std::make_unique<State>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    return world.GetOrAddSystem<PhysicsWorld>({FramePhase::FixedStep});
+}
+
+PhysicsWorld* PhysicsWorld::Find() {
+    if (!World::HasCurrent()) return nullptr;
+    return World::Current().FindSystem<PhysicsWorld>();
+}
+
+void PhysicsWorld::OnPhase(FramePhase phase) {
+    if (phase != FramePhase::FixedStep) return;
+    Synchronize();
+    Simulate(Time::DeltaTime());
+    ReportTriggers();
+}
+
+void PhysicsWorld::Synchronize() {
+    _state->Flush();
+}
+
+void PhysicsWorld::Simulate(float step) {
+    State& s = *_state;
+    if (step <= 0.0f) return;
+    const Vector3 g = Physics::Gravity();
+    if (!(g.x == s.gravity.x && g.y == s.gravity.y && g.z == s.gravity.z)) {
+        s.gravity = g;
+        s.world.setGravity(ToBt(g));
+        for (auto& body : s.bodies)
+            if (body->carrier.IsDynamic())
+                body->carrier.object->setGravity(body->rigidbody->UseGravity() ? ToBt(g) : btVector3(0, 0, 0));
+    }
+    int iterations = 1;
+    for (auto& record : s.bodies) {
+        BodyRecord& body = *record;
+        if (!body.carrier.IsDynamic()) continue;
+        s.ApplyBodySettings(body, step);
+        if (body.carrier.object->isActive()) iterations = std::max(iterations, body.rigidbody->SolverIterations());
+    }
+    s.world.getSolverInfo().m_numIterations = iterations;
+    s.world.stepSimulation(step, 0, step);
+    s.lastStep = step;
+    s.WriteBack();
+}
+
+void PhysicsWorld::ReportTriggers() {
+    _state->ScanTriggers();
+    _state->DispatchTriggers();
+}
+
+std::size_t PhysicsWorld::ColliderCount() const { return _state->slots.size(); }
+std::size_t PhysicsWorld::BodyCount() const { return _state->bodies.size(); }
+std::size_t PhysicsWorld::TriggerPairCount() const {
+    std::size_t n = 0;
+    for (const auto& p : _state->pairs)
+        if (p.state == PairState::Inside) ++n;
+    return n;
+}
+
+void PhysicsWorld::Register(Collider& collider) {
+    if (collider._slot != nullptr) return;
+    State& s = *_state;
+    auto slot = std::make_unique<ColliderSlot>();
+    slot->collider = &collider;
+    slot->transform = &collider.GetTransform();
+    slot->owner = &collider.Owner();
+    slot->id = collider.InstanceId();
+    slot->layer = collider.Owner().Layer();
+    slot->controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
+    slot->index = s.slots.size();
+    slot->pending = false;
+    collider._slot = slot.get();
+    s.MarkPending(*slot);
+    s.slots.push_back(std::move(slot));
+}
+
+void PhysicsWorld::Unregister(Collider& collider, bool destroying) {
+    State& s = *_state;
+    ColliderSlot* raw = collider._slot;
+    if (raw == nullptr) return;
+    collider._slot = nullptr;
+    s.Detach(*raw);
+    if (raw->pending) std::erase(s.pending, raw);
+    // Swap-remove, keeping the slot itself alive until its pairs have heard the exit.
+    const std::size_t index = raw->index;
+    std::unique_ptr<ColliderSlot> owned = std::move(s.slots[index]);
+    if (index + 1 != s.slots.size()) {
+        s.slots[index] = std::move(s.slots.back());
+        s.slots[index]->index = index;
+    }
+    s.slots.pop_back();
+    s.EndPairs(*owned, destroying);
+}
+
+void PhysicsWorld::Register(Rigidbody& rb) {
+    if (rb._record != nullptr) return;
+    State& s = *_state;
+    auto record = std::make_unique<BodyRecord>();
+    BodyRecord& body = *record;
+    body.rigidbody = &rb;
+    body.transform = &rb.GetTransform();
+    body.owner = &rb.Owner();
+    body.index = s.bodies.size();
+    body.maxDepenetration = rb.MaxDepenetrationVelocity();
+    body.carrier.body = &body;
+    body.carrier.kind = rb.IsKinematic() ? CarrierKind::Kinematic : CarrierKind::Dynamic;
+    body.carrier.layer = body.owner->Layer();
+    body.carrier.group = &rb;
+    body.placeholder = std::make_unique<btSphereShape>(0.05f);
+    btRigidBody::btRigidBodyConstructionInfo info(rb.Mass(), nullptr, body.placeholder.get());
+    body.carrier.object = std::make_unique<btRigidBody>(info);
+    btRigidBody& object = *body.carrier.object;
+    object.setUserPointer(&body.carrier);
+    object.setCenterOfMassTransform(btTransform(ToBt(body.transform->Rotation()), ToBt(body.transform->Position())));
+    body.version = body.transform->Version();
+    s.UpdateMass(body);
+    s.AddCarrier(body.carrier, object.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    if (!rb.IsKinematic()) {
+        object.setLinearVelocity(ToBt(rb._velocity));
+        object.setAngularVelocity(ToBt(rb._angularVelocity));
+        if (!rb.UseGravity()) {
+            object.setFlags(object.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            object.setGravity(btVector3(0, 0, 0));
+        }
+    }
+    rb._record = &body;
+    s.bodies.push_back(std::move(record));
+
+    // Colliders already in the world below this body now ride on it.
+    std::vector<Collider*> colliders;
+    rb.Owner().GetComponentsInChildren<Collider>(colliders, false);
+    for (Collider* c : colliders)
+        if (c->_slot != nullptr) s.MarkPending(*c->_slot);
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+    State& s = *_state;
+    BodyRecord* raw = rb._record;
+    if (raw == nullptr) return;
+    btRigidBody& object = *raw->carrier.object;
+    if (raw->carrier.IsDynamic()) {
+        rb._velocity = FromBt(object.getLinearVelocity());
+        rb._angularVelocity = FromBt(object.getAngularVelocity());
+    }
+    rb._record = nullptr;
+    // Its colliders fall back to an outer body or stand alone, rebuilt before the next query or step.
+    const std::vector<ColliderSlot*> children = raw->children;
+    const std::vector<ColliderSlot*> triggers = raw->triggers;
+    for (ColliderSlot* slot : children) {
+        s.Detach(*slot);
+        s.MarkPending(*slot);
+    }
+    for (ColliderSlot* slot : triggers) {
+        s.Detach(*slot);
+        s.MarkPending(*slot);
+    }
+    s.RemoveCarrier(raw->carrier);
+    const std::size_t index = raw->index;
+    std::unique_ptr<BodyRecord> owned = std::move(s.bodies[index]);
+    if (index + 1 != s.bodies.size()) {
+        s.bodies[index] = std::move(s.bodies.back());
+        s.bodies[index]->index = index;
+    }
+    s.bodies.pop_back();
+}
+
+void PhysicsWorld::ShapeChanged(Collider& collider) {
+    if (collider._slot != nullptr) _state->MarkPending(*collider._slot);
+}
+
+}  // namespace engine
