@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Errors.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -26,5 +27,11 @@ ColliderShape BoxCollider::Shape() const {
     s.size = _size;
     return s;
 }
+
+void BoxCollider::DeclareFields(Declaration<BoxCollider>& d) {
+    d.Base<Collider>().Field("_center", &BoxCollider::_center).Field("_size", &BoxCollider::_size);
+}
+
+GR_REGISTER_COMPONENT(BoxCollider);
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/physics/Collider.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
 // A box, aligned with its object's axes, around Center.
 class BoxCollider : public Collider {
 public:
+    static void DeclareFields(engine::Declaration<BoxCollider>& d);
     Vector3 Center() const { return _center; }
     void SetCenter(const Vector3& center);
     // The full size along each axis; negative components are refused (ArgumentOutOfRangeError).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Errors.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -44,5 +45,15 @@ ColliderShape CapsuleCollider::Shape() const {
     s.direction = static_cast<int32_t>(_direction);
     return s;
 }
+
+void CapsuleCollider::DeclareFields(Declaration<CapsuleCollider>& d) {
+    d.Base<Collider>()
+        .Field("_center", &CapsuleCollider::_center)
+        .Field("_radius", &CapsuleCollider::_radius)
+        .Field("_height", &CapsuleCollider::_height)
+        .Field("_direction", &CapsuleCollider::_direction);
+}
+
+GR_REGISTER_COMPONENT(CapsuleCollider);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/physics/Collider.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -8,7 +9,11 @@ namespace engine {
 // height below twice the radius makes a sphere.
 class CapsuleCollider : public Collider {
 public:
+    static void DeclareFields(engine::Declaration<CapsuleCollider>& d);
     enum class Direction : int32_t { XAxis = 0, YAxis = 1, ZAxis = 2 };
+    friend void DeclareEnum(engine::EnumDeclaration<Direction>& e) {
+        e.Value("XAxis", Direction::XAxis).Value("YAxis", Direction::YAxis).Value("ZAxis", Direction::ZAxis);
+    }
 
     Vector3 Center() const { return _center; }
     void SetCenter(const Vector3& center);

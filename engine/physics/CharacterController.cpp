@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Errors.h"
+#include "engine/serialization/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -313,5 +314,18 @@ ColliderShape CharacterController::Shape() const {
     s.upright = true;
     return s;
 }
+
+void CharacterController::DeclareFields(Declaration<CharacterController>& d) {
+    d.Field("_center", &CharacterController::_center)
+        .Field("_height", &CharacterController::_height)
+        .Field("_radius", &CharacterController::_radius)
+        .Field("_skinWidth", &CharacterController::_skinWidth)
+        .Field("_stepOffset", &CharacterController::_stepOffset)
+        .Field("_slopeLimit", &CharacterController::_slopeLimit)
+        .Field("_minMoveDistance", &CharacterController::_minMoveDistance)
+        .Field("_enableOverlapRecovery", &CharacterController::_enableOverlapRecovery);
+}
+
+GR_REGISTER_COMPONENT(CharacterController);
 
 }  // namespace engine

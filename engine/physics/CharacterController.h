@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/physics/Collider.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ constexpr bool HasFlag(CollisionFlags flags, CollisionFlags flag) { return (flag
 // volumes it counts as a moving collider, so it enters and leaves them.
 class CharacterController final : public Collider {
 public:
+    static void DeclareFields(engine::Declaration<CharacterController>& d);
     // Moves by motion (world units) and writes the transform. Returns what was touched; does
     // nothing and returns None while the controller is not running.
     CollisionFlags Move(const Vector3& motion);

@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsState.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -231,5 +232,11 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& collider, Vector3& 
 }
 
 }  // namespace physics_detail
+
+// Fields written by files land before the collider first joins the world (loading holds the
+// enable hooks back), so they need no setter.
+void Collider::DeclareFields(Declaration<Collider>& d) {
+    d.Field("_isTrigger", &Collider::_isTrigger);
+}
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/PhysicMaterial.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -52,6 +53,7 @@ struct ColliderPlacement {
 // Colliders on an object with a running Rigidbody, or below one, move with that body.
 class Collider : public Component {
 public:
+    static void DeclareFields(engine::Declaration<Collider>& d);
     ~Collider() override;
 
     bool IsTrigger() const { return _isTrigger; }

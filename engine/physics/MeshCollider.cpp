@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Errors.h"
+#include "engine/serialization/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -38,5 +39,12 @@ ColliderShape MeshCollider::Shape() const {
     s.points = _mesh.get();
     return s;
 }
+
+// The mesh itself comes from code (a mesh asset or a generated shape), not from the file.
+void MeshCollider::DeclareFields(Declaration<MeshCollider>& d) {
+    d.Base<Collider>().Field("_convex", &MeshCollider::_convex);
+}
+
+GR_REGISTER_COMPONENT(MeshCollider);
 
 }  // namespace engine

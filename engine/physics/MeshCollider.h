@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ namespace engine {
 // a collider set to non-convex still uses the hull and says so once in the log.
 class MeshCollider : public Collider {
 public:
+    static void DeclareFields(engine::Declaration<MeshCollider>& d);
     // The vertices the hull wraps (triangles are not needed for a hull). Shared, so that one mesh
     // can serve many colliders; a null mesh leaves the collider without volume.
     const std::shared_ptr<const std::vector<Vector3>>& SharedMesh() const { return _mesh; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Errors.h"
+#include "engine/serialization/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -232,5 +233,18 @@ Quaternion Rigidbody::Rotation() const {
     if (_record != nullptr) return FromBt(_record->carrier.object->getWorldTransform().getRotation());
     return GetTransform().Rotation();
 }
+
+void Rigidbody::DeclareFields(Declaration<Rigidbody>& d) {
+    d.Field("_mass", &Rigidbody::_mass)
+        .Field("_drag", &Rigidbody::_drag)
+        .Field("_angularDrag", &Rigidbody::_angularDrag)
+        .Field("_useGravity", &Rigidbody::_useGravity)
+        .Field("_isKinematic", &Rigidbody::_isKinematic)
+        .Field("_solverIterations", &Rigidbody::_solverIterations)
+        .Field("_solverVelocityIterations", &Rigidbody::_solverVelocityIterations)
+        .Field("_maxDepenetrationVelocity", &Rigidbody::_maxDepenetrationVelocity);
+}
+
+GR_REGISTER_COMPONENT(Rigidbody);
 
 }  // namespace engine

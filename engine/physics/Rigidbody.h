@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ enum class ForceMode : int32_t { Force = 0, Impulse = 1, VelocityChange = 2, Acc
 // Units: metres, kilograms, seconds; angular values in radians per second.
 class Rigidbody final : public Component {
 public:
+    static void DeclareFields(engine::Declaration<Rigidbody>& d);
     ~Rigidbody() override;
 
     float Mass() const { return _mass; }

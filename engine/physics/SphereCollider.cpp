@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Errors.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -25,5 +26,11 @@ ColliderShape SphereCollider::Shape() const {
     s.radius = _radius;
     return s;
 }
+
+void SphereCollider::DeclareFields(Declaration<SphereCollider>& d) {
+    d.Base<Collider>().Field("_center", &SphereCollider::_center).Field("_radius", &SphereCollider::_radius);
+}
+
+GR_REGISTER_COMPONENT(SphereCollider);
 
 }  // namespace engine
