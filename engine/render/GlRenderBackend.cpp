@@ -261,6 +261,10 @@ struct GlRenderBackend::Impl {
             g.fbo = g.color = g.depth = 0;
         }
         const GLsizei w = rt.Width(), h = rt.Height();
+        // Made on first use, which may be in the middle of drawing elsewhere: put the bound
+        // framebuffer back afterwards.
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glGenFramebuffers(1, &g.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
         if (rt.Format() == RenderTextureFormat::Depth) {
@@ -296,10 +300,13 @@ struct GlRenderBackend::Impl {
             }
         }
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE)
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             throw EngineError("render texture '" + std::string(rt.Name()) + "' (" + std::to_string(w) + " x " +
                               std::to_string(h) + ") cannot be drawn into (framebuffer status " +
                               std::to_string(status) + ")");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         g.width = w;
         g.height = h;
         g.version = rt.Version();
@@ -506,8 +513,9 @@ struct GlRenderBackend::Impl {
             if (u.unit >= 0) {
                 const Texture* t = e != nullptr ? e->texture.get() : nullptr;
                 if (t == nullptr || !t->IsAlive()) t = Texture2D::WhiteTexture().get();
-                const GLuint name = Sampled(t, self, u.type == GL_SAMPLER_2D_SHADOW);
+                // The unit first: uploads and parameter changes bind on the active unit.
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+                const GLuint name = Sampled(t, self, u.type == GL_SAMPLER_2D_SHADOW);
                 glBindTexture(GL_TEXTURE_2D, name != 0 ? name : (u.type == GL_SAMPLER_2D_SHADOW ? dummyDepth : 0));
                 continue;
             }
@@ -542,8 +550,8 @@ struct GlRenderBackend::Impl {
                             k.shadowBias, k.shadowNormalOffset);
                 return;
             case Builtin::ShadowMap: {
-                const GLuint name = k.shadows && k.shadowMap != nullptr ? Sampled(k.shadowMap, self, true) : dummyDepth;
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+                const GLuint name = k.shadows && k.shadowMap != nullptr ? Sampled(k.shadowMap, self, true) : dummyDepth;
                 glBindTexture(GL_TEXTURE_2D, name);
                 return;
             }

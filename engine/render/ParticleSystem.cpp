@@ -93,6 +93,7 @@ void ParticleSystem::Emit(int32_t count) {
 }
 
 void ParticleSystem::Simulate(float seconds) {
+    if (!_playing) Play();
     const float step = 1.0f / 30.0f;
     for (float t = 0; t < seconds; t += step) Advance(std::min(step, seconds - t));
 }

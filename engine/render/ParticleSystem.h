@@ -125,7 +125,8 @@ public:
     void Clear() { _particles.clear(); }
     // Emits particles now, playing or not.
     void Emit(int32_t count);
-    // Moves the simulation forward by the given seconds (as frames of 1/30 s).
+    // Starts the system if it is not playing and moves it forward by the given seconds (as
+    // frames of 1/30 s): a prewarm.
     void Simulate(float seconds);
 
     bool IsPlaying() const { return _playing && !_paused; }

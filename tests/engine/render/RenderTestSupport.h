@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/math/Color32.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/Image.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/TestWorld.h"
+
+namespace engine::testing {
+
+// A camera at the origin looking down +z with a solid background.
+inline Camera& MakeCamera(TestWorld& tw, const Color& background, float depth = 0) {
+    SceneObject& o = tw.Create("Camera");
+    Camera& c = o.AddComponent<Camera>();
+    c.SetClearFlags(CameraClearFlags::SolidColor);
+    c.SetBackgroundColor(background);
+    c.SetDepth(depth);
+    c.SetIsMain(true);
+    return c;
+}
+
+inline NullRenderBackend& NullBackend(TestWorld& tw) {
+    return static_cast<NullRenderBackend&>(RenderSystem::Of(tw.GetWorld()).Backend());
+}
+
+// Channel distance between two colours, for "roughly this colour" checks.
+inline int ColorDistance(Color32 a, Color32 b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// A small offscreen OpenGL world. Tests skip (with the reason) where no context can be made.
+class GlWorld {
+public:
+    GlWorld(int32_t width = 64, int32_t height = 64, bool gles = false) {
+        SdlWindow::PreferOffscreenDriver();
+        WindowOptions o;
+        o.visible = false;
+        o.width = width;
+        o.height = height;
+        o.vsync = false;
+        o.preferGles = gles;
+        try {
+            window = std::make_unique<SdlWindow>(o);
+        } catch (const std::exception& e) {
+            skipReason = std::string("no OpenGL context here: ") + e.what();
+            return;
+        }
+        world = std::make_unique<TestWorld>();
+        world->SetScreen(width, height);
+        auto backend = std::make_unique<GlRenderBackend>();
+        gl = backend.get();
+        RenderSystem::Of(world->GetWorld()).SetBackend(std::move(backend));
+    }
+    ~GlWorld() {
+        world.reset();  // the world's renderer frees device storage while the context exists
+        window.reset();
+    }
+    bool Ready() const { return world != nullptr; }
+    Image Screen() { return RenderSystem::Of(world->GetWorld()).ReadScreenPixels(); }
+
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<TestWorld> world;
+    GlRenderBackend* gl = nullptr;
+    std::string skipReason;
+};
+
+}  // namespace engine::testing
+
+#define GR_REQUIRE_GL(glWorld)                                        \
+    do {                                                              \
+        if (!(glWorld).Ready()) GTEST_SKIP() << (glWorld).skipReason; \
+    } while (false)
