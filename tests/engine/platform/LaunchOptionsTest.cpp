@@ -1,0 +1,64 @@
+#include "engine/platform/LaunchOptions.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Errors.h"
+
+namespace engine {
+namespace {
+
+TEST(LaunchOptionsTest, ReadsEveryOptionInBothForms) {
+    const LaunchOptions o = ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt=0.02", "--data-dir",
+                                                "/tmp/save", "--scene=demo", "--screenshot", "out/shot.png"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_DOUBLE_EQ(*o.fixedDeltaTime, 0.02);
+    EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/save"));
+    EXPECT_EQ(o.scene, "demo");
+    EXPECT_EQ(o.screenshot, std::filesystem::path("out/shot.png"));
+    EXPECT_FALSE(o.help);
+
+    const LaunchOptions none = ParseLaunchOptions(std::vector<std::string>{});
+    EXPECT_FALSE(none.headless);
+    EXPECT_FALSE(none.frames.has_value());
+    EXPECT_FALSE(none.dataDir.has_value());
+    EXPECT_TRUE(ParseLaunchOptions({"--help"}).help);
+}
+
+TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "'0'"},
+        {{"--frames", "-3"}, "'-3'"},
+        {{"--frames", "12x"}, "'12x'"},
+        {{"--frames", "99999999999999999999"}, "frames"},
+        {{"--fixed-dt", "nan"}, "'nan'"},
+        {{"--fixed-dt", "0"}, "'0'"},
+        {{"--fixed-dt", "inf"}, "'inf'"},
+        {{"--data-dir="}, "--data-dir needs a folder"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--fullscreen"}, "unknown argument '--fullscreen'"},
+        {{"stray"}, "unknown argument 'stray'"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseLaunchOptions(c.args);
+            ADD_FAILURE() << "accepted " << c.args[0];
+        } catch (const ArgumentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(LaunchOptionsTest, UsageListsEveryOption) {
+    const std::string usage = LaunchUsage("gear-runner");
+    for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace engine
