@@ -12,7 +12,7 @@ std::string_view ArgumentKindName(ArgumentKind kind) {
     switch (kind) {
         case ArgumentKind::None: return "nothing";
         case ArgumentKind::Bool: return "bool";
-        case ArgumentKind::Integer: return "integer";
+        case ArgumentKind::Integer: return "whole number";
         case ArgumentKind::Float: return "number";
         case ArgumentKind::String: return "string";
         case ArgumentKind::Object: return "object";

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ContentFixture.h"
+#include "engine/content/BuildSettings.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/Application.h"
+#include "engine/core/Errors.h"
+
+using namespace engine;
+using namespace contenttest;
+
+namespace {
+
+using BuildSettingsTest = ContentTest;
+
+TEST_F(BuildSettingsTest, ReadsTheBuildAndHandsTheScenesToTheWorld) {
+    const BuildSettings& s = BuildSettings::Current();
+    EXPECT_EQ(s.Version(), "2.5.0");
+    EXPECT_FALSE(s.DevelopmentBuild());
+    EXPECT_EQ(s.StoreUrl(), "https://store.example/app");
+    EXPECT_EQ(s.TermsOfServiceUrl(), "https://example.com/terms");
+    EXPECT_EQ(s.PrivacyPolicyUrl(), "https://example.com/privacy");
+    EXPECT_EQ(s.LayerIndex("Track"), 9);
+    EXPECT_EQ(s.LayerIndex("Nope"), -1);
+    EXPECT_EQ(s.LayerName(9), "Track");
+
+    World& w = world.GetWorld();
+    s.ApplyTo(w);
+    EXPECT_EQ(Application::Version(), "2.5.0");
+    EXPECT_FALSE(Application::IsDevelopmentBuild());
+    ASSERT_EQ(w.BuildSceneCount(), 2u);
+
+    w.LoadSceneNow(0);
+    EXPECT_EQ(w.ActiveScene().Name(), "Level");
+    EXPECT_NE(w.FindObject("Pickup A"), nullptr);
+    Template* pickup = Resources::Load("Templates/Pickup");
+
+    w.LoadScene(1);
+    world.Step();
+    EXPECT_EQ(w.ActiveScene().Name(), "Second");
+    EXPECT_EQ(w.ActiveScene().BuildIndex(), 1);
+    EXPECT_NE(w.FindObject("Second Root"), nullptr);
+    EXPECT_EQ(w.FindObject("Pickup A"), nullptr);
+    // Templates outlive scene loads.
+    EXPECT_EQ(Resources::Load("Templates/Pickup"), pickup);
+    EXPECT_TRUE(pickup->IsLoaded());
+}
+
+TEST_F(BuildSettingsTest, ABadSceneInTheBuildLoadsNothing) {
+    World& w = world.GetWorld();
+    w.SetBuildScenes(SceneLoader::Definitions({"bad/fails_late.json"}));
+    EXPECT_THROW(w.LoadSceneNow(0), ParseError);
+    EXPECT_EQ(w.ActiveScene().RootCount(), 0u);
+    EXPECT_TRUE(Journal().empty());
+}
+
+struct BadSettings {
+    const char* text;
+    const char* location;
+    const char* problem;
+};
+
+class BadBuildSettings : public ::testing::TestWithParam<BadSettings> {};
+
+TEST_P(BadBuildSettings, SayWhatIsWrongWhere) {
+    try {
+        BuildSettings::Parse(GetParam().text, "build.json");
+        FAIL();
+    } catch (const ParseError& e) {
+        EXPECT_EQ(e.Source(), "build.json");
+        EXPECT_EQ(e.Location(), GetParam().location) << e.what();
+        EXPECT_NE(e.Problem().find(GetParam().problem), std::string::npos) << e.what();
+    }
+}
+
+#define GR_SETTINGS(extra)                                                                                       \
+    R"({"version": "1", "developmentBuild": true, "storeUrl": "s", "termsOfServiceUrl": "t", "privacyPolicyUrl": "p", )" \
+    extra "}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, BadBuildSettings,
+    ::testing::Values(
+        BadSettings{R"({"scenes": []})", "/", "the build settings have no \"version\""},
+        BadSettings{GR_SETTINGS(R"("scenes": [3])"), "/scenes/0", "expected a scene path"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"UI": 40})"), "/layers/UI", "expected a layer index 0 to 31"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 3})"), "/layers/B", "layer 3 is already named 'A'"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "sceens": [])"), "/sceens", "unknown member 'sceens'"}));
+
+TEST(AssetDirectoryTest, TheEnvironmentNamesTheFolder) {
+    AssetDirectory::ResetRoot();
+    const char* before = std::getenv("GR_ASSETS_DIR");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("GR_ASSETS_DIR", "/somewhere/assets", 1);
+    AssetDirectory::ResetRoot();
+    EXPECT_EQ(AssetDirectory::ResourceFile("Templates/[GAME]"), "/somewhere/assets/resources/Templates/[GAME].json");
+    if (before != nullptr) setenv("GR_ASSETS_DIR", saved.c_str(), 1);
+    else unsetenv("GR_ASSETS_DIR");
+    AssetDirectory::ResetRoot();
+    // Without it, the repository's own assets folder.
+    EXPECT_EQ(AssetDirectory::Root(), SourceDir() / "assets");
+}
+
+}  // namespace
