@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "tests/engine/audio/AudioTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+// The device path end to end, on SDL's silent "dummy" driver: SDL's audio thread pulls buffers
+// from the renderer, and a played clip ends and is reported back without the main thread waiting.
+TEST(SdlAudioBackend, MixesOnSdlsThreadAndReportsTheEndOfASound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::testing::TestWorld world;
+    auto& audio = AudioSystem::Of(world.GetWorld());
+    auto backend = std::make_unique<SdlAudioBackend>(48000, 256);
+    SdlAudioBackend* sdl = backend.get();
+    audio.SetBackend(std::move(backend));
+    if (&audio.Backend() != sdl) GTEST_SKIP() << "no SDL audio device here";
+
+    auto& source = world.Create("Speaker").AddComponent<AudioSource>();
+    source.SetClip(audiotest::Level(0.5f, 480));  // 10 ms
+    source.Play();
+    audio.Flush();
+    // Not a timing check: a generous bound so that a broken device path fails instead of hanging.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (source.IsPlaying() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_GT(sdl->BuffersRendered(), 0u);
+    audio.SetBackend(nullptr);  // closes the device
+}
+
+}  // namespace
