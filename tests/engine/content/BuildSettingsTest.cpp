@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 3})"), "/layers/B", "layer 3 is already named 'A'"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "sceens": [])"), "/sceens", "unknown member 'sceens'"}));
 
+TEST(GameBuildSettings, NameEveryPhysicsLayerTheGameUses) {
+    const BuildSettings s = BuildSettings::Load(SourceDir() / "assets" / "build.json");
+    EXPECT_FALSE(s.Scenes().empty());
+    EXPECT_FALSE(s.StoreUrl().empty());
+    EXPECT_FALSE(s.TermsOfServiceUrl().empty());
+    EXPECT_FALSE(s.PrivacyPolicyUrl().empty());
+    for (const char* name : {"Default", "TransparentFX", "CharacterPhysic.Default", "CharacterPhysic.PassCharacter",
+                             "CharacterPhysic.PassCharacterPitObstacle", "CharacterPhysic.PassPitObstacle",
+                             "CharacterPhysic.PassLowObstacle", "CharacterPhysic.PassAll", "ObstaclePhysic.Pit",
+                             "ObstaclePhysic.Low", "ObstaclePhysic.High", "HitEffectPhysic", "FXPhysic",
+                             "Environment.Reflection", "UI", "CharacterSight", "CharacterHitEffectTrigger",
+                             "Terrain.Ground", "Terrain.Water"})
+        EXPECT_GE(s.LayerIndex(name), 0) << name;
+}
+
 TEST(AssetDirectoryTest, TheEnvironmentNamesTheFolder) {
     AssetDirectory::ResetRoot();
     const char* before = std::getenv("GR_ASSETS_DIR");
