@@ -65,6 +65,8 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::Swap() { SDL_GL_SwapWindow(_window); }
 
+void SdlWindow::MakeCurrent() { SDL_GL_MakeCurrent(_window, _context); }
+
 bool SdlWindow::SetVSync(bool on) {
     const bool ok = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
     _vsync = on && ok;

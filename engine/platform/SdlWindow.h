@@ -30,6 +30,8 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     void Swap();
+    // Makes this window's context the current one on the calling thread.
+    void MakeCurrent();
     // Returns whether the driver took the setting.
     bool SetVSync(bool on);
     bool VSync() const { return _vsync; }

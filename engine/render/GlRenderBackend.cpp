@@ -142,6 +142,8 @@ void NormalMatrix(const Matrix4x4& m, float out[9]) {
 }  // namespace
 
 struct GlRenderBackend::Impl {
+    static inline uint64_t nextSerial = 0;
+    const uint64_t serial = ++nextSerial;
     std::shared_ptr<Garbage> garbage = std::make_shared<Garbage>();
     std::unordered_map<std::string, Program> programs;
     std::unordered_set<std::string> reported;
@@ -170,11 +172,11 @@ struct GlRenderBackend::Impl {
     }
 
     template <class R>
-    R* Resource(const GpuSlot& slot, const void* self) {
+    R* Resource(const GpuSlot& slot, const void* /*self*/) {
         auto& r = slot.Get();
-        if (r == nullptr || r->owner != self) {
+        if (r == nullptr || r->owner != serial) {
             auto made = std::make_unique<R>();
-            made->owner = self;
+            made->owner = serial;
             made->garbage = garbage;
             made->version = 0;
             r = std::move(made);

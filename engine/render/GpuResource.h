@@ -11,8 +11,8 @@ namespace engine {
 class GpuResource {
 public:
     virtual ~GpuResource() = default;
-    const void* owner = nullptr;  // the backend that made it
-    uint64_t version = 0;         // the object's version it was uploaded from
+    uint64_t owner = 0;    // serial number of the backend that made it (addresses get reused)
+    uint64_t version = 0;  // the object's version it was uploaded from
 };
 
 // The slot a mesh or texture offers to backends.

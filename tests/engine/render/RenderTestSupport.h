@@ -38,36 +38,46 @@ inline int ColorDistance(Color32 a, Color32 b) {
 }
 
 // A small offscreen OpenGL world. Tests skip (with the reason) where no context can be made.
+// The hidden window and its context are made once per kind and kept for the whole test run:
+// closing the last window unloads the driver, and the driver's own allocations would then read
+// as leaks.
 class GlWorld {
 public:
     GlWorld(int32_t width = 64, int32_t height = 64, bool gles = false) {
-        SdlWindow::PreferOffscreenDriver();
-        WindowOptions o;
-        o.visible = false;
-        o.width = width;
-        o.height = height;
-        o.vsync = false;
-        o.preferGles = gles;
-        try {
-            window = std::make_unique<SdlWindow>(o);
-        } catch (const std::exception& e) {
-            skipReason = std::string("no OpenGL context here: ") + e.what();
+        static SdlWindow* windows[2] = {nullptr, nullptr};
+        static std::string failures[2];
+        SdlWindow*& window = windows[gles ? 1 : 0];
+        if (window == nullptr && failures[gles ? 1 : 0].empty()) {
+            SdlWindow::PreferOffscreenDriver();
+            WindowOptions o;
+            o.visible = false;
+            o.width = 16;
+            o.height = 16;
+            o.vsync = false;
+            o.preferGles = gles;
+            try {
+                window = new SdlWindow(o);
+            } catch (const std::exception& e) {
+                failures[gles ? 1 : 0] = std::string("no OpenGL context here: ") + e.what();
+            }
+        }
+        if (window == nullptr) {
+            skipReason = failures[gles ? 1 : 0];
             return;
         }
+        window->MakeCurrent();
+        current = window;
         world = std::make_unique<TestWorld>();
         world->SetScreen(width, height);
         auto backend = std::make_unique<GlRenderBackend>();
         gl = backend.get();
         RenderSystem::Of(world->GetWorld()).SetBackend(std::move(backend));
     }
-    ~GlWorld() {
-        world.reset();  // the world's renderer frees device storage while the context exists
-        window.reset();
-    }
+    ~GlWorld() { world.reset(); }
     bool Ready() const { return world != nullptr; }
     Image Screen() { return RenderSystem::Of(world->GetWorld()).ReadScreenPixels(); }
 
-    std::unique_ptr<SdlWindow> window;
+    SdlWindow* current = nullptr;
     std::unique_ptr<TestWorld> world;
     GlRenderBackend* gl = nullptr;
     std::string skipReason;
