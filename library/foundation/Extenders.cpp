@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/text/Unicode.h"
-#include "library/foundation/MinMaxFloat.h"
 
 namespace library {
 
@@ -12,10 +11,6 @@ using Text = std::vector<char32_t>;
 
 float Vector3Utils::DistanceXZ(const engine::Vector3& a, const engine::Vector3& b) {
     return std::sqrt(SqrDistanceXZ(a, b));
-}
-
-float MinMaxFloat::GetRandom() const {
-    return Min < Max ? engine::Random::Range(Min, Max) : Min;
 }
 
 namespace {

@@ -2,6 +2,11 @@
 
 #include <limits>
 
+namespace engine {
+template <class T>
+class Declaration;
+}
+
 namespace library {
 
 // A range a scene can store. With no upper end (NaN) or an empty range, GetRandom gives Min and
@@ -11,6 +16,8 @@ struct MinMaxFloat {
     float Max = std::numeric_limits<float>::quiet_NaN();
 
     float GetRandom() const;
+
+    static void DeclareFields(engine::Declaration<MinMaxFloat>& d);
 };
 
 }  // namespace library

@@ -5,6 +5,7 @@
 
 #include "engine/testing/TestWorld.h"
 #include "library/foundation/Extenders.h"
+#include "engine/serialization/JsonSerializer.h"
 #include "library/foundation/MinMaxFloat.h"
 
 using namespace library;
@@ -91,4 +92,14 @@ TEST(RandomPickTest, MinMaxFloatAndArrays) {
         ASSERT_TRUE(v >= 4 && v <= 6);
     }
     EXPECT_THROW(ArrayExtender::GetRandom(std::vector<int>{}), engine::ArgumentOutOfRangeError);
+}
+
+TEST(RandomPickTest, MinMaxFloatWithoutAnUpperEndSurvivesTheFileForm) {
+    MinMaxFloat original;
+    original.Min = 1.5f;
+    const std::string text = engine::JsonSerializer::ToJson(original);
+    MinMaxFloat back{9, 9};
+    engine::JsonSerializer::FromJsonOverwrite(text, back);
+    EXPECT_EQ(back.Min, 1.5f);
+    EXPECT_TRUE(std::isnan(back.Max));
 }
