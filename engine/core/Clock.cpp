@@ -1,6 +1,7 @@
 #include "engine/core/Clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "engine/core/DateTime.h"
@@ -33,9 +34,12 @@ int64_t SystemClock::LocalOffsetTicks() const {
     return static_cast<int64_t>(local.tm_gmtoff) * DateTime::TicksPerSecond;
 }
 
-void ManualClock::Advance(double seconds) {
-    _seconds += seconds;
-    _utcTicks += static_cast<int64_t>(seconds * DateTime::TicksPerSecond);
+int64_t ManualClock::UtcTicks() const {
+    return _utcBaseTicks + std::llround(_seconds * static_cast<double>(DateTime::TicksPerSecond));
+}
+
+void ManualClock::SetUtcTicks(int64_t ticks) {
+    _utcBaseTicks = ticks - std::llround(_seconds * static_cast<double>(DateTime::TicksPerSecond));
 }
 
 }  // namespace engine

@@ -35,17 +35,19 @@ public:
     static constexpr int64_t DefaultUtcTicks = 639028224000000000LL;
 
     double MonotonicSeconds() const override { return _seconds; }
-    int64_t UtcTicks() const override { return _utcTicks; }
+    int64_t UtcTicks() const override;
     int64_t LocalOffsetTicks() const override { return _localOffsetTicks; }
 
     // Moves both the monotonic clock and the wall clocks.
-    void Advance(double seconds);
-    void SetUtcTicks(int64_t ticks) { _utcTicks = ticks; }
+    void Advance(double seconds) { _seconds += seconds; }
+    void SetUtcTicks(int64_t ticks);
     void SetLocalOffsetTicks(int64_t ticks) { _localOffsetTicks = ticks; }
 
 private:
+    // The wall clock is derived from the total advanced time rather than summed step by step, so
+    // sixty frames of 1/60 s make exactly one second of UTC time too.
     double _seconds = 0;
-    int64_t _utcTicks = DefaultUtcTicks;
+    int64_t _utcBaseTicks = DefaultUtcTicks;
     int64_t _localOffsetTicks = 0;
 };
 

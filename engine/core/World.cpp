@@ -35,6 +35,12 @@ World& World::Current() {
 // ---------------------------------------------------------------- objects
 
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
+    return CreateObject(std::move(name), parent, std::unique_ptr<Transform>(new Transform()), TypeInfoOf<Transform>());
+}
+
+SceneObject& World::CreateObject(std::string name, Transform* parent, std::unique_ptr<Transform> transform,
+                                 const ComponentTypeInfo& type) {
+    if (transform == nullptr) throw ArgumentError("CreateObject needs a transform for \"" + name + "\"");
     Scene& scene = parent != nullptr ? parent->Owner().GetScene() : *_activeScene;
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, scene, std::move(name)));
     SceneObject& object = *owned;
@@ -42,10 +48,9 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
     _objects.push_back(std::move(owned));
 
     // The transform comes first and exists before anything can look at the object.
-    auto transform = std::unique_ptr<Transform>(new Transform());
     object._transform = transform.get();
     transform->_owner = &object;
-    transform->_type = &TypeInfoOf<Transform>();
+    transform->_type = &type;
     transform->_sequence = ++_nextSequence;
     object._components.push_back(std::move(transform));
 
@@ -465,6 +470,9 @@ void World::SetApplicationPaused(bool paused) {
     if (_app.paused == paused) return;
     _app.paused = paused;
     BroadcastPause(paused);
+    // A phone may end a backgrounded app without another word: what the pause hooks wrote must
+    // be on disk by then.
+    if (paused && _prefs) _prefs->Save();
 }
 
 void World::RequestQuit(int32_t exitCode) {

@@ -18,6 +18,7 @@
 namespace engine {
 
 class Component;
+struct ComponentTypeInfo;
 class Object;
 class PreferencesStore;
 class SceneObject;
@@ -63,6 +64,10 @@ public:
 
     // --- objects
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // The same with a transform of a Transform subclass (the UI's RectTransform) as the object's
+    // first component; `type` is that class's record (TypeInfoOf<Subclass>()).
+    SceneObject& CreateObject(std::string name, Transform* parent, std::unique_ptr<Transform> transform,
+                              const ComponentTypeInfo& type);
     Scene& ActiveScene() { return *_activeScene; }
     // The scene of objects that survive scene loads.
     Scene& SurvivorScene() { return *_survivors; }
