@@ -33,6 +33,23 @@ struct Pair {
     const ComponentClass* cls;
 };
 
+// A hierarchy holds few classes: remember the ones seen rather than asking the registry for
+// every component.
+class ClassCache {
+public:
+    const ComponentClass* Of(const Component& c) {
+        const ComponentTypeInfo* type = &c.TypeInfo();
+        for (const auto& [t, cls] : _seen)
+            if (t == type) return cls;
+        const ComponentClass* cls = ComponentRegistry::Find(*type);
+        _seen.emplace_back(type, cls);
+        return cls;
+    }
+
+private:
+    std::vector<std::pair<const ComponentTypeInfo*, const ComponentClass*>> _seen;
+};
+
 SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Placement placement, const Vector3& position,
                             const Quaternion& rotation, CloneMap* mapOut) {
     if (!original.IsAlive()) throw ArgumentError("A destroyed object cannot be cloned.");
@@ -41,18 +58,20 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
     std::vector<Source> sources;
     Collect(original, 0, sources);
     // Every class is checked before anything is made, so a clone is made whole or not at all.
-    std::size_t componentCount = 0;
+    ClassCache classes;
+    std::vector<const ComponentClass*> classOf;  // per live component, in order
     for (const Source& s : sources) {
         for (std::size_t k = 1; k < s.object->ComponentCount(); ++k) {
             const Component& c = s.object->ComponentAt(k);
             if (!c.IsAlive()) continue;
-            const ComponentClass* cls = ComponentRegistry::Of(c);
+            const ComponentClass* cls = classes.Of(c);
             if (cls == nullptr || cls->create == nullptr)
                 throw InvalidOperationError(std::string(c.TypeInfo().name) + " on '" + std::string(s.object->Name()) +
                                             "' cannot be cloned: its class is not registered with GR_REGISTER_COMPONENT.");
-            ++componentCount;
+            classOf.push_back(cls);
         }
     }
+    const std::size_t componentCount = classOf.size();
 
     CloneMap local;
     CloneMap& map = mapOut != nullptr ? *mapOut : local;
@@ -90,7 +109,7 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
             for (std::size_t k = 1; k < o.ComponentCount(); ++k) {
                 const Component& oc = o.ComponentAt(k);
                 if (!oc.IsAlive()) continue;
-                const ComponentClass* cls = ComponentRegistry::Of(oc);
+                const ComponentClass* cls = classOf[pairs.size()];
                 Component& nc = cls->create(c);
                 if (!oc.Enabled()) nc.SetEnabled(false);
                 map.Add(&oc, &nc);
@@ -101,7 +120,7 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
         for (const Pair& p : pairs) {
             const TypeDescription& d = p.cls->Description();
             if (d.fields.empty()) continue;
-            ValueCopier::CopyFields(d, d.fromObject(const_cast<Component*>(p.original)), d.fromObject(p.clone), &map);
+            ValueCopier::CopyFields(d, p.cls->fieldsOf(const_cast<Component*>(p.original)), p.cls->fieldsOf(p.clone), &map);
         }
     } catch (...) {
         if (clones[0] != nullptr) Object::DestroyImmediate(clones[0]);

@@ -52,6 +52,7 @@ Registry& TheRegistry() {
         ComponentClass t;
         t.typeInfo = &TypeInfoOf<Transform>();
         t.describe = &DescriptionOf<Transform>;
+        t.fieldsOf = [](Component* component) -> void* { return static_cast<Transform*>(component); };
         Insert(r, std::move(t), typeid(Transform));
         return r;
     }();

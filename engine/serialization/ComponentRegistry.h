@@ -20,6 +20,9 @@ struct ComponentClass {
     // classes, the transform).
     Component& (*create)(SceneObject&) = nullptr;
     const TypeDescription& (*describe)() = nullptr;
+    // The address the declared fields are relative to, for a component of exactly this class
+    // (no dynamic cast: the class is known from the component's type record).
+    void* (*fieldsOf)(Component*) = nullptr;
 
     const TypeDescription& Description() const { return describe(); }
 };
@@ -36,6 +39,7 @@ public:
         ComponentClass c;
         c.typeInfo = &TypeInfoOf<T>();
         c.describe = &DescriptionOf<T>;
+        c.fieldsOf = [](Component* component) -> void* { return static_cast<T*>(component); };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             c.create = [](SceneObject& o) -> Component& { return o.AddComponent<T>(); };
         return Add(std::move(c), typeid(T));

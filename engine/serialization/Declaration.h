@@ -440,8 +440,10 @@ struct ValueTraits<Ref<U>> {
         v.hasReferences = true;
         v.assign = &detail::Assign<Ref<U>>;
         v.getObject = [](const void* p) -> Object* { return static_cast<const Ref<U>*>(p)->Get(); };
+        // Callers hand over an object of the referenced class (fitted by adapt, or the clone of
+        // such an object), so no dynamic cast is needed.
         v.setObject = [](void* p, Object* o) {
-            *static_cast<Ref<U>*>(p) = o != nullptr ? Ref<U>(dynamic_cast<U*>(o)) : Ref<U>();
+            *static_cast<Ref<U>*>(p) = o != nullptr ? Ref<U>(static_cast<U*>(o)) : Ref<U>();
         };
         v.adapt = &Adapt;
     }

@@ -7,7 +7,17 @@ namespace engine {
 
 namespace {
 std::string Quoted(const Object& o) {
-    return "'" + std::string(o.Name()) + "'";
+    std::string q = "'";
+    q += o.Name();
+    q += "'";
+    return q;
+}
+
+std::string WhatItPasses(ArgumentKind kind) {
+    if (kind == ArgumentKind::None) return "no argument";
+    std::string text = "a ";
+    text += ArgumentKindName(kind);
+    return text;
 }
 }  // namespace
 
@@ -32,9 +42,7 @@ std::string SceneEventBase::Bind(PersistentCall& call, ArgumentKind eventArgumen
             return qualified + " takes a " + m.argumentType + ", and " + Quoted(*call.argument.object.Get()) +
                    " is not one";
     } else if (!ArgumentFits(eventArgument, m.argument)) {
-        return qualified + " takes a " + m.argumentType + " and this event passes " +
-               (eventArgument == ArgumentKind::None ? std::string("no argument")
-                                                    : "a " + std::string(ArgumentKindName(eventArgument))) +
+        return qualified + " takes a " + m.argumentType + " and this event passes " + WhatItPasses(eventArgument) +
                ": give the call an argument";
     }
     call.target = found->target;

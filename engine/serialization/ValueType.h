@@ -79,7 +79,7 @@ struct ValueType {
 
     // Reference
     Object* (*getObject)(const void*) = nullptr;
-    void (*setObject)(void*, Object*) = nullptr;
+    void (*setObject)(void*, Object*) = nullptr;  // the object must be of the referenced class, or null
     // The object of the referenced class that a candidate stands for: itself, the component of
     // that class on a scene object, or the scene object of a component. Null when none fits.
     Object* (*adapt)(Object*) = nullptr;
