@@ -1,0 +1,148 @@
+#include "game/core/Game.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+#include "engine/serialization/JsonSerializer.h"
+#include "game/core/GameLogger.h"
+#include "game/gameplay/PlayerInfo.h"
+#include "game/services/Analytics.h"
+
+namespace game {
+
+using engine::Prefs;
+
+void Game::AndroidResolution(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height) {
+    // Single precision throughout, truncating toward zero, as the phones' own arithmetic does.
+    float w = static_cast<float>(screenWidth);
+    float h = static_cast<float>(screenHeight);
+    if (w > 1080.0f) {
+        h = std::trunc(1080.0f / (w / h));
+        w = 1080.0f;
+    }
+    const float H = std::max(std::trunc(h * 2.0f / 3.0f), 1334.0f);
+    const float W = std::trunc(w / (h / H));
+    width = static_cast<int32_t>(W);
+    height = static_cast<int32_t>(H);
+}
+
+PlayerInfo* Game::Player() const {
+    return _player.Get();
+}
+
+void Game::OnAwake() {
+    engine::Application::SetTargetFrameRate(300);
+    engine::Application::SetVSyncCount(0);
+    if (engine::Application::Platform() == engine::RuntimePlatform::Android) {
+        int32_t w = 0, h = 0;
+        AndroidResolution(engine::Screen::Width(), engine::Screen::Height(), w, h);
+        engine::Screen::SetResolution(w, h, true);
+    }
+}
+
+void Game::OnStart() {
+    _data = _defaultData ? std::make_unique<GameData>(*_defaultData) : std::make_unique<GameData>();
+    LoadData();
+    Analytics::Instance().Initialize();
+    if (!Prefs::HasKey(FirstGameStartSentKey)) {
+        Analytics::Instance().FirstGameStart();
+        Prefs::SetInt(FirstGameStartSentKey, 1);
+    }
+}
+
+void Game::LoadData() {
+    try {
+        if (Prefs::HasKey(GameDataKey)) {
+            GameLogger::Log("Loading...");
+            const std::string text = Prefs::GetString(GameDataKey, "{}");
+            if (text != "{}") {
+                auto fresh = std::make_unique<GameData>();
+                try {
+                    engine::JsonSerializer::FromJsonOverwrite(text, *fresh, GameDataKey);
+                    _data = std::move(fresh);
+                } catch (const engine::ParseError& error) {
+                    // A broken save must not stop every later start: keep the text aside, go on
+                    // with the default state, and save normally from now on.
+                    engine::Log::Error(std::string(GameLogger::Prefix) + "The stored game state under \"" +
+                                           std::string(GameDataKey) + "\" cannot be read (" + error.what() +
+                                           "); it is kept under \"" + std::string(UnreadableGameDataKey) +
+                                           "\" and the game goes on from the default state.",
+                                       this);
+                    Prefs::SetString(UnreadableGameDataKey, text);
+                    Prefs::DeleteKey(GameDataKey);
+                    Prefs::Save();
+                }
+            }
+        }
+        _data->Version = engine::Application::Version();
+        if (PlayerInfo* player = _player.Get()) player->LoadData(_data->PlayerInfo);
+        _isInitialized = true;
+        FastForwardData();
+    } catch (...) {
+        _dontSave = true;
+        engine::Application::Quit(1);
+        throw;
+    }
+}
+
+void Game::SaveData() {
+    if (_dontSave || !_data) return;
+    GameLogger::Log("Saving...");
+    _data->SaveDate.SaveNow();
+    Prefs::SetString(GameDataKey, engine::JsonSerializer::ToJson(*_data));
+}
+
+void Game::FastForwardData() {
+    if (!_isInitialized) return;
+    if (_data->SaveDate.ElapsedSeconds() > 9) GameLogger::Log("Fast forwarding...");
+    _data->SaveDate.Clear();
+}
+
+void Game::Quit(bool dontSave) {
+    if (dontSave) _dontSave = true;
+    engine::Application::Quit();
+}
+
+void Game::OnFrame() {
+    // Real time, with no lower bound: the value keeps falling, and infinity stays infinite.
+    if (_data) _data->AppRatingRequestTimeLeft -= engine::Time::UnscaledDeltaTime();
+}
+
+void Game::OnApplicationPause(bool paused) {
+    if (!_isInitialized) return;
+    if (paused) {
+        GameLogger::Log("Application paused");
+        SaveData();
+    } else {
+        GameLogger::Log("Application resumed");
+        FastForwardData();
+    }
+}
+
+void Game::OnApplicationQuit() {
+    if (!_isInitialized) return;
+    GameLogger::Log("Application quit");
+    SaveData();
+}
+
+void Game::DeclareFields(engine::Declaration<Game>& d) {
+    d.Field("_player", &Game::_player).Field("_data", &Game::_defaultData);
+}
+
+void LevelInfo::DeclareFields(engine::Declaration<LevelInfo>& d) {
+    d.Field("_tandrelMode", &LevelInfo::_tandrelMode);
+}
+
+}  // namespace game
+
+GR_REGISTER_COMPONENT(game::Game);
+GR_REGISTER_COMPONENT(game::GameResources);
+GR_REGISTER_COMPONENT(game::LevelInfo);

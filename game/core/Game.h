@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/Ref.h"
+#include "game/core/GameData.h"
+#include "library/core/Singleton.h"
+
+namespace engine {
+template <class T>
+class Declaration;
+}
+
+namespace game {
+
+class PlayerInfo;
+
+// The first service of the running game: frame rate and resolution, the persisted game state
+// (loaded at start, written at every pause and at quit), and the way to the player.
+class Game : public library::Singleton<Game> {
+public:
+    static constexpr library::SingletonOptions Options{"GAME", true};
+    static constexpr std::string_view GameDataKey = "Game.Data";
+    static constexpr std::string_view FirstGameStartSentKey = "Game.FirstGameStartSent";
+    // Where an unreadable stored state is kept, so that a broken save never stops the game.
+    static constexpr std::string_view UnreadableGameDataKey = "Game.Data.Unreadable";
+
+    PlayerInfo* Player() const;
+    bool UsesSave() const { return true; }
+    bool IsInitialized() const { return _isInitialized; }
+    void SetIsInitialized(bool value) { _isInitialized = value; }
+    // The running state; null before the start hook.
+    GameData* Data() const { return _data.get(); }
+
+    void Quit(bool dontSave);
+    void SaveData();
+    void LoadData();
+    void FastForwardData();
+
+    // The rendering resolution on a phone: at most 1080 wide, about two thirds of the screen's
+    // height but never under 1334 high, the aspect ratio kept.
+    static void AndroidResolution(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height);
+
+    void OnAwake() override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    static void DeclareFields(engine::Declaration<Game>& d);
+
+private:
+    engine::Ref<PlayerInfo> _player;
+    std::optional<GameData> _defaultData;  // editor-set ("_data" in files)
+    std::unique_ptr<GameData> _data;
+    bool _dontSave = false;
+    bool _isInitialized = false;
+};
+
+// A per-scene service without members of its own: its template holds the game's shared resources.
+class GameResources : public library::Singleton<GameResources> {
+public:
+    static constexpr library::SingletonOptions Options{"GAME-RESOURCES", true};
+    bool DontInstantiate() const override { return true; }
+};
+
+// The level's mode; a scene may carry one, otherwise one is made with the mode off.
+class LevelInfo : public library::Singleton<LevelInfo> {
+public:
+    bool TandrelMode() const { return _tandrelMode; }
+    static void DeclareFields(engine::Declaration<LevelInfo>& d);
+
+private:
+    bool _tandrelMode = false;
+};
+
+}  // namespace game

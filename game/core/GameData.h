@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/core/SaveDate.h"
+#include "game/gameplay/PlayerInfoData.h"
+
+namespace game {
+
+// The persisted game state: one JSON object under "Game.Data" in the preferences store. Members
+// are written in this order; reading overwrites only the members present.
+struct GameData {
+    ::game::SaveDate SaveDate;
+    std::string Version;
+    PlayerInfoData PlayerInfo;
+    int32_t AppRatingRequestIteration = 0;
+    // Seconds of real time until the rating request may show again; +infinity means never.
+    float AppRatingRequestTimeLeft = 0;
+
+    static void DeclareFields(engine::Declaration<GameData>& d);
+};
+
+}  // namespace game
