@@ -1,0 +1,184 @@
+#pragma once
+
+#include <concepts>
+#include <coroutine>
+#include <cstddef>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+#include "engine/routine/Wait.h"
+#include "engine/tween/InlineFunction.h"
+#include "engine/tween/TweenControls.h"
+
+namespace engine {
+
+class Routine;
+
+namespace detail {
+
+struct RoutineRecord;
+
+// Registration of a suspended routine with the scheduler (RoutineScheduler.cpp).
+void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, float seconds, bool realTime);
+void SuspendForNextFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
+void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
+void SuspendForCondition(RoutineRecord* record, std::coroutine_handle<> leaf, InlineFunction<bool()> condition,
+                         bool whileTrue);
+// Logs what escaped a routine at exception level, with its owner as context.
+void LogRoutineFailure(RoutineRecord* record) noexcept;
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+
+// Anything with IsCompleted() and Result(), such as Task<T>: a routine polls it once per pass.
+template <class T>
+concept PollableResult = requires(const T& t) {
+    { t.IsCompleted() } -> std::convertible_to<bool>;
+    t.Result();
+};
+
+}  // namespace detail
+
+// A sequence of steps that runs across frames: a C++20 coroutine that suspends with co_await on
+// a Wait, on another Routine (which then runs inside it), on a tween or sequence of tweens (until
+// it ends), or on a Task (until it completes; co_await gives its result).
+//
+//   Routine Blink(SpriteRenderer& s) {
+//       for (;;) { s.SetEnabled(!s.Enabled()); co_await Wait::Seconds(0.2f); }
+//   }
+//   Routines::Start(*this, Blink(*_sprite));
+//
+// A routine does nothing until it is started (Routines::Start / Routines::Run), and then runs
+// its first pass at once, in the calling frame. What escapes it is logged at exception level and
+// ends it; the game goes on. Its frame comes from a pool, so starting routines does not allocate
+// once the pool has warmed up.
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept {
+            // A nested routine hands control back to the one awaiting it.
+            if (h.promise().parent) return h.promise().parent;
+            return std::noop_coroutine();
+        }
+        void await_resume() const noexcept {}
+    };
+
+    struct SecondsAwaiter {
+        float seconds;
+        bool realTime;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) { detail::SuspendForSeconds(h.promise().record, h, seconds, realTime); }
+        void await_resume() const noexcept {}
+    };
+    struct NextFrameAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) { detail::SuspendForNextFrame(h.promise().record, h); }
+        void await_resume() const noexcept {}
+    };
+    struct EndOfFrameAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) { detail::SuspendForEndOfFrame(h.promise().record, h); }
+        void await_resume() const noexcept {}
+    };
+    struct ConditionAwaiter {
+        InlineFunction<bool()> condition;
+        bool whileTrue;
+        bool await_ready() { return condition() != whileTrue; }
+        void await_suspend(Handle h) {
+            detail::SuspendForCondition(h.promise().record, h, std::move(condition), whileTrue);
+        }
+        void await_resume() const noexcept {}
+    };
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+            child.promise().parent = parent;
+            child.promise().record = parent.promise().record;
+            return child;
+        }
+        void await_resume() const {
+            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+        }
+    };
+    template <class T>
+    struct PollAwaiter {
+        T awaited;
+        bool await_ready() const { return awaited.IsCompleted(); }
+        void await_suspend(Handle h) {
+            PollAwaiter* self = this;  // lives in the suspended frame until it resumes
+            detail::SuspendForCondition(h.promise().record, h, [self] { return self->awaited.IsCompleted(); }, false);
+        }
+        decltype(auto) await_resume() { return awaited.Result(); }
+    };
+
+    struct promise_type {
+        detail::RoutineRecord* record = nullptr;
+        Handle parent;
+        std::exception_ptr error;
+
+        Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        FinalAwaiter final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept {
+            if (parent)
+                error = std::current_exception();
+            else
+                detail::LogRoutineFailure(record);
+        }
+
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
+
+        SecondsAwaiter await_transform(const WaitForSeconds& w) const noexcept { return {w.seconds, w.realTime}; }
+        NextFrameAwaiter await_transform(const WaitForNextFrame&) const noexcept { return {}; }
+        EndOfFrameAwaiter await_transform(const WaitForEndOfFrame&) const noexcept { return {}; }
+        ConditionAwaiter await_transform(WaitForCondition&& w) const noexcept {
+            return {std::move(w.condition), w.whileTrue};
+        }
+        ChildAwaiter await_transform(Routine&& child) const noexcept { return {child._handle}; }
+        ChildAwaiter await_transform(Routine& child) const noexcept { return {child._handle}; }
+        // A tween or a sequence of tweens: until it has ended (completed or killed).
+        template <class D>
+            requires std::derived_from<D, detail::TweenControls<D>>
+        ConditionAwaiter await_transform(const D& tween) const {
+            const detail::TweenId id = tween.Id();
+            return {[id] { return !detail::TweenIsActive(id); }, false};
+        }
+        template <class T>
+            requires detail::PollableResult<std::decay_t<T>>
+        PollAwaiter<std::decay_t<T>> await_transform(T&& awaited) const {
+            return {std::forward<T>(awaited)};
+        }
+    };
+
+    Routine() = default;
+    Routine(Routine&& other) noexcept : _handle(std::exchange(other._handle, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (_handle) _handle.destroy();
+            _handle = std::exchange(other._handle, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (_handle) _handle.destroy();
+    }
+
+    explicit operator bool() const { return static_cast<bool>(_handle); }
+    // Hands the coroutine over to the scheduler.
+    Handle Release() { return std::exchange(_handle, {}); }
+
+private:
+    explicit Routine(Handle h) : _handle(h) {}
+    Handle _handle;
+};
+
+}  // namespace engine

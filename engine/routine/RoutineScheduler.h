@@ -1,0 +1,166 @@
+#pragma once
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/Routines.h"
+#include "engine/routine/Segment.h"
+#include "engine/tween/InlineFunction.h"
+
+namespace engine {
+
+class Component;
+class Object;
+
+namespace detail {
+
+enum class RoutineWait : uint8_t { None, NextFrame, EndOfFrame, Seconds, Condition };
+
+constexpr uint32_t NoRoutine = 0xFFFFFFFFu;
+
+// One started routine. Records sit in blocks that never move; queue entries name them by index
+// and by the ticket of the wait they are queued for, so an entry left behind by a stopped routine
+// or an earlier wait is simply skipped.
+struct RoutineRecord {
+    std::coroutine_handle<> root;  // owns the whole chain of nested routines
+    std::coroutine_handle<> leaf;  // the one that suspended, resumed next
+    uint32_t index = 0;
+    uint32_t serial = 0;  // 0 while free
+    uint32_t ticket = 0;
+    Segment segment = Segment::Frame;
+    RoutineWait wait = RoutineWait::None;
+    bool running = false;
+    bool stopRequested = false;
+    bool finishing = false;
+    bool whileTrue = false;
+    bool ownedByComponent = false;
+    bool hasTie = false;
+    bool tieActivity = false;     // the tie is a scene object: inactive in the hierarchy ends it too
+    const void* key = nullptr;    // the owner component, or the tied scene object
+    uint32_t previousByKey = NoRoutine;
+    uint32_t nextByKey = NoRoutine;
+    uint32_t contextSlot = 0;     // owner or tie, for liveness and as the log context
+    uint32_t contextGeneration = 0;
+    bool hasContext = false;
+    InlineFunction<bool()> condition;
+};
+
+// From a component (or a tied scene object) to the first routine it keeps alive. Open
+// addressing over a flat array: a stop notification costs one probe, and nothing allocates
+// unless the table has to grow.
+class RoutineKeyTable {
+public:
+    RoutineKeyTable();
+    uint32_t Find(const void* key) const;
+    void Set(const void* key, uint32_t value);
+    void Erase(const void* key);
+    std::size_t Size() const { return _size; }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        uint32_t value = 0;
+    };
+    std::size_t Home(const void* key) const;
+    void Rehash(std::size_t capacity);
+    std::vector<Slot> _slots;
+    std::size_t _size = 0;
+};
+
+}  // namespace detail
+
+// The world's routine scheduler: component-owned routines and scheduler routines in their
+// segments. Frame and real-time segments run in AfterFrame, the fixed-step segment in every fixed
+// step, the end-of-frame segment (and every end-of-frame wait) in EndOfFrame.
+//
+// Waiting for seconds puts a routine on a timer heap: it costs nothing per frame until it is due.
+// Routines waiting for the next frame or for a condition are visited at every pass.
+class RoutineScheduler final : public WorldSystem {
+public:
+    RoutineScheduler();
+    ~RoutineScheduler() override;
+
+    static RoutineScheduler* Instance();
+    static RoutineScheduler& Current();
+
+    void OnPhase(FramePhase phase) override;
+    void OnComponentStopped(Component& component) override;
+
+    RoutineHandle Start(Routine routine, Segment segment, Component* owner, const Object* tie, bool tieActivity);
+    bool IsRunning(RoutineHandle handle) const;
+    void Stop(RoutineHandle handle);
+    int32_t StopAll(const Component& owner);
+    std::size_t Count() const { return _used; }
+    std::size_t CountOwnedBy(const Component& owner) const;
+
+    // One pass of a segment (the frame calls these; benchmarks may too).
+    void RunSegment(Segment segment);
+    void RunEndOfFrameWaits();
+
+    // --- used by the awaiters
+    void SuspendForSeconds(detail::RoutineRecord& r, std::coroutine_handle<> leaf, float seconds, bool realTime);
+    void SuspendForNextFrame(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
+    void SuspendForEndOfFrame(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
+    void SuspendForCondition(detail::RoutineRecord& r, std::coroutine_handle<> leaf, InlineFunction<bool()> condition,
+                             bool whileTrue);
+    void LogFailure(const detail::RoutineRecord& r) const noexcept;
+
+private:
+    static constexpr uint32_t BlockShift = 8;
+    static constexpr uint32_t BlockSize = 1u << BlockShift;
+    struct Block {
+        detail::RoutineRecord records[BlockSize];
+    };
+    struct Entry {
+        uint32_t index;
+        uint32_t ticket;
+    };
+    struct Timer {
+        double due;
+        uint32_t index;
+        uint32_t ticket;
+    };
+    struct Queue {
+        std::vector<Entry> waiting;  // for the next pass
+        std::vector<Entry> pass;     // the pass running now
+        std::vector<Timer> scaledTimers;
+        std::vector<Timer> realTimers;
+        std::vector<Entry> due;
+    };
+
+    detail::RoutineRecord& Record(uint32_t index) { return _blocks[index >> BlockShift]->records[index & (BlockSize - 1)]; }
+    const detail::RoutineRecord& Record(uint32_t index) const {
+        return _blocks[index >> BlockShift]->records[index & (BlockSize - 1)];
+    }
+    detail::RoutineRecord* Find(RoutineHandle handle);
+    const detail::RoutineRecord* Find(RoutineHandle handle) const;
+    detail::RoutineRecord& Allocate();
+    Queue& QueueOf(Segment segment);
+    uint32_t NextTicket();
+    void Suspend(detail::RoutineRecord& r, std::coroutine_handle<> leaf, detail::RoutineWait wait);
+    void RunPass(Queue& queue, double scaledNow, double realNow);
+    void CollectDue(std::vector<Timer>& heap, double now, std::vector<Entry>& out);
+    void Resume(detail::RoutineRecord& r);
+    bool TieHolds(const detail::RoutineRecord& r) const;
+    void StopRecord(detail::RoutineRecord& r);
+    void Finish(detail::RoutineRecord& r);
+    void Link(detail::RoutineRecord& r, const void* key);
+    void Unlink(detail::RoutineRecord& r);
+
+    std::vector<std::unique_ptr<Block>> _blocks;
+    std::vector<uint32_t> _free;
+    std::size_t _used = 0;
+    uint32_t _ticket = 0;
+    Queue _queues[4];
+    std::vector<Entry> _endOfFrameWaiting;
+    std::vector<Entry> _endOfFramePass;
+    detail::RoutineKeyTable _keys;
+    TimeState* _time;
+};
+
+}  // namespace engine

@@ -1,0 +1,516 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using detail::NoIndex;
+using detail::TweenCold;
+using detail::TweenHot;
+using detail::TweenId;
+using detail::TweenState;
+namespace Flag = detail::TweenFlag;
+
+namespace {
+
+TweenManager* gInstance = nullptr;
+// Serials are shared by every world of the process, so a handle kept across a world restart can
+// never match a record of the new world.
+uint32_t gSerial = 0;
+
+uint32_t NextSerial() {
+    if (++gSerial == 0) ++gSerial;
+    return gSerial;
+}
+
+const Object* TargetOf(const TweenHot& h) {
+    if (!(h.flags & Flag::HasTarget)) return nullptr;
+    return ObjectTable::Resolve(h.targetSlot, h.targetGeneration);
+}
+
+bool TargetGone(const TweenHot& h) {
+    return (h.flags & Flag::HasTarget) && ObjectTable::Resolve(h.targetSlot, h.targetGeneration) == nullptr;
+}
+
+void CheckSeconds(float seconds, const char* what) {
+    if (!std::isfinite(seconds) || seconds < 0.0f)
+        throw ArgumentOutOfRangeError(std::string(what) + " must be a finite number of seconds, 0 or more, not " +
+                                      std::to_string(seconds) + ".");
+}
+
+}  // namespace
+
+TweenManager::Guard::~Guard() {
+    if (--manager._depth > 0) return;
+    // Releasing runs destructors of user callables; keep the depth raised meanwhile so a release
+    // they cause joins the list instead of recursing.
+    ++manager._depth;
+    while (!manager._pendingRelease.empty()) {
+        const uint32_t index = manager._pendingRelease.back();
+        manager._pendingRelease.pop_back();
+        manager.ReleaseNow(index);
+    }
+    --manager._depth;
+}
+
+TweenManager::TweenManager() : _time(&World::Current().GetTime()) {
+    gInstance = this;
+    Grow(BlockSize);
+}
+
+TweenManager::~TweenManager() {
+    for (std::size_t i = 0; i < _slots; ++i) {
+        TweenHot& h = Hot(static_cast<uint32_t>(i));
+        TweenCold& c = Cold(static_cast<uint32_t>(i));
+        if (h.state != TweenState::Free && c.destroy != nullptr) c.destroy(h, c);
+    }
+    if (gInstance == this) gInstance = nullptr;
+}
+
+TweenManager* TweenManager::Instance() { return gInstance; }
+
+TweenManager& TweenManager::Current() {
+    if (gInstance != nullptr) return *gInstance;
+    return World::Current().GetOrAddSystem<TweenManager>({FramePhase::AfterFrame});
+}
+
+void TweenManager::Grow(std::size_t slots) {
+    const std::size_t blocks = (slots + BlockSize - 1) / BlockSize;
+    while (_hot.size() < blocks) {
+        _hot.push_back(std::make_unique<HotBlock>());
+        _cold.push_back(std::make_unique<ColdBlock>());
+        const uint32_t first = static_cast<uint32_t>((_hot.size() - 1) * BlockSize);
+        // Handed out lowest first, so tweens made together sit side by side.
+        for (uint32_t i = BlockSize; i-- > 0;) _free.push_back(first + i);
+    }
+    _slots = _hot.size() * BlockSize;
+    _free.reserve(_slots);
+    _pendingRelease.reserve(_slots);
+    // Stale entries (tweens killed between steps) stay until the next step; leave room for them.
+    _active.reserve(_slots * 2);
+}
+
+void TweenManager::SetCapacity(std::size_t tweens, std::size_t sequences) {
+    _requested = tweens + sequences;
+    Grow(_requested);
+}
+
+void TweenManager::SetDefaultEase(Ease ease) {
+    const auto value = static_cast<int32_t>(ease);
+    if (value <= static_cast<int32_t>(Ease::Unset) || value >= static_cast<int32_t>(Ease::InternalZero))
+        throw ArgumentOutOfRangeError("The default ease must be one of the easing curves, not " +
+                                      std::to_string(value) + ".");
+    _defaultEase = ease;
+}
+
+// ---------------------------------------------------------------- records
+
+TweenHot* TweenManager::AllocateRecord(float duration, const Object* target, uint32_t& index) {
+    CheckSeconds(duration, "A tween's duration");
+    if (target != nullptr && !Object::Alive(target)) return nullptr;
+    if (_free.empty()) {
+        const std::size_t grown = _slots * 2;
+        Log::Warning("Tweens: all " + std::to_string(_slots) + " tween records are in use; the pool grows to " +
+                     std::to_string(grown) + ". Raise Tweens::SetCapacity at start-up so that play does not allocate.");
+        Grow(grown);
+    }
+    index = _free.back();
+    _free.pop_back();
+    TweenHot& h = Hot(index);
+    TweenCold& c = Cold(index);
+    h.elapsed = 0;
+    h.duration = duration;
+    h.serial = NextSerial();
+    h.flags = Flag::Fresh;
+    h.state = TweenState::Playing;
+    h.ease = static_cast<uint8_t>(_defaultEase);
+    h.apply = nullptr;
+    if (target != nullptr) {
+        h.flags |= Flag::HasTarget;
+        h.targetSlot = target->SlotIndex();
+        h.targetGeneration = target->SlotGeneration();
+    } else {
+        h.targetSlot = 0;
+        h.targetGeneration = 0;
+    }
+    c.madeAtScaled = _time->time;
+    c.madeAtReal = _time->unscaledTime;
+    c.overshoot = 1.70158f;
+    c.period = 0;
+    c.insertTime = 0;
+    c.parent = NoIndex;
+    c.firstChild = NoIndex;
+    c.lastChild = NoIndex;
+    c.nextSibling = NoIndex;
+    c.valueType = detail::TweenValueType::None;
+    c.start = nullptr;
+    c.destroy = nullptr;
+    _active.push_back({index, h.serial});
+    ++_used;
+    return &h;
+}
+
+TweenHot* TweenManager::Find(TweenId id) {
+    if (id.serial == 0 || id.index >= _slots) return nullptr;
+    TweenHot& h = Hot(id.index);
+    return Alive(h, id.serial) ? &h : nullptr;
+}
+
+void TweenManager::Release(uint32_t index) {
+    if (_depth > 0)
+        _pendingRelease.push_back(index);
+    else
+        ReleaseNow(index);
+}
+
+void TweenManager::ReleaseNow(uint32_t index) {
+    TweenHot& h = Hot(index);
+    TweenCold& c = Cold(index);
+    if (h.state == TweenState::Free) return;
+    for (uint32_t child = c.firstChild; child != NoIndex;) {
+        const uint32_t next = Cold(child).nextSibling;
+        ReleaseNow(child);
+        child = next;
+    }
+    if (c.destroy != nullptr) c.destroy(h, c);
+    c.destroy = nullptr;
+    c.start = nullptr;
+    c.firstChild = c.lastChild = NoIndex;
+    c.onComplete.Reset();
+    c.onUpdate.Reset();
+    c.onKill.Reset();
+    h.state = TweenState::Free;
+    h.serial = 0;
+    h.flags = 0;
+    h.apply = nullptr;
+    _free.push_back(index);
+    --_used;
+}
+
+// ---------------------------------------------------------------- stepping
+
+void TweenManager::OnPhase(FramePhase phase) {
+    if (phase == FramePhase::AfterFrame) Update(_time->deltaTime, _time->unscaledDeltaTime);
+}
+
+void TweenManager::Update(float scaledDelta, float realDelta) {
+    {
+        Guard guard(*this);
+        // Index loop: callbacks may make tweens, which join this same pass with no time added.
+        for (std::size_t i = 0; i < _active.size(); ++i) {
+            const Entry e = _active[i];
+            TweenHot& h = Hot(e.index);
+            if (h.serial != e.serial || h.state != TweenState::Playing) continue;
+            if (h.flags & Flag::InSequence) continue;
+            if (h.flags & Flag::Paused) {
+                if (h.flags & Flag::Fresh) {
+                    // Time spent paused before its first step does not count.
+                    Cold(e.index).madeAtScaled = _time->time;
+                    Cold(e.index).madeAtReal = _time->unscaledTime;
+                }
+                continue;
+            }
+            float delta = (h.flags & Flag::RealTime) ? realDelta : scaledDelta;
+            if (h.flags & Flag::Fresh) {
+                // Made during this frame (before this step): no time has passed for it yet. Made
+                // after the last step: the time since then.
+                h.flags &= static_cast<uint16_t>(~Flag::Fresh);
+                const TweenCold& c = Cold(e.index);
+                const double since = (h.flags & Flag::RealTime) ? _time->unscaledTime - c.madeAtReal
+                                                                : _time->time - c.madeAtScaled;
+                delta = since > 0.0 ? static_cast<float>(since) : 0.0f;
+            }
+            try {
+                StepTop(e.index, h, delta);
+            } catch (...) {
+                LogFailure(h);
+                if (Alive(h, e.serial)) End(e.index, false);
+            }
+        }
+        std::size_t kept = 0;
+        for (const Entry& e : _active) {
+            const TweenHot& h = Hot(e.index);
+            if (h.serial == e.serial && h.state == TweenState::Playing && !(h.flags & Flag::InSequence))
+                _active[kept++] = e;
+        }
+        _active.resize(kept);
+    }
+}
+
+void TweenManager::StepTop(uint32_t index, TweenHot& h, float delta) {
+    if (TargetGone(h)) {
+        End(index, false);
+        return;
+    }
+    h.elapsed += delta;
+    if (h.elapsed < 0.0f) return;
+    const uint32_t serial = h.serial;
+    if (Render(index, h, h.elapsed) && Alive(h, serial)) End(index, true);
+}
+
+float TweenManager::EaseAt(const TweenHot& h, uint32_t index, float t) {
+    if (t >= 1.0f) return 1.0f;
+    const auto ease = static_cast<Ease>(h.ease);
+    if (h.flags & Flag::EaseParams) {
+        const TweenCold& c = Cold(index);
+        return EvaluateEase(ease, t, c.overshoot, c.period);
+    }
+    return EvaluateEase(ease, t);
+}
+
+bool TweenManager::Render(uint32_t index, TweenHot& h, float time) {
+    if (h.flags & Flag::IsSequence) return RenderSequence(index, h, time);
+    if (h.flags & Flag::IsCallback) return true;
+    TweenCold& c = Cold(index);
+    const uint32_t serial = h.serial;
+    if (!(h.flags & Flag::Started)) {
+        h.flags |= Flag::Started;
+        if (c.start != nullptr) c.start(h, c);
+        if (!Alive(h, serial)) return false;
+    }
+    const float t = time >= h.duration ? 1.0f : time / h.duration;
+    if (h.apply != nullptr) {
+        h.apply(h, c, EaseAt(h, index, t));
+        if (!Alive(h, serial)) return false;
+    }
+    if (h.flags & Flag::HasUpdate) {
+        c.onUpdate();
+        if (!Alive(h, serial)) return false;
+    }
+    return t >= 1.0f;
+}
+
+bool TweenManager::RenderSequence(uint32_t index, TweenHot& h, float time) {
+    const uint32_t serial = h.serial;
+    h.flags |= Flag::Started;
+    const float t = time >= h.duration ? 1.0f : time / h.duration;
+    const bool atEnd = t >= 1.0f;
+    const float position = atEnd ? h.duration : h.duration * EaseAt(h, index, t);
+    for (uint32_t child = Cold(index).firstChild; child != NoIndex; child = Cold(child).nextSibling) {
+        TweenHot& ch = Hot(child);
+        if (ch.flags & Flag::Finished) continue;
+        float local = position - Cold(child).insertTime;
+        if (local < 0.0f) continue;
+        // Rounding must not leave a child a hair short of its end when the sequence ends.
+        if (atEnd && local < ch.duration) local = ch.duration;
+        const uint32_t childSerial = ch.serial;
+        if (TargetGone(ch)) {
+            End(child, false);
+        } else {
+            try {
+                if (Render(child, ch, local) && Alive(ch, childSerial)) End(child, true);
+            } catch (...) {
+                if (!Alive(h, serial)) throw;
+                LogFailure(ch);
+                if (Alive(ch, childSerial)) End(child, false);
+            }
+        }
+        if (!Alive(h, serial)) return false;
+    }
+    if (h.flags & Flag::HasUpdate) {
+        Cold(index).onUpdate();
+        if (!Alive(h, serial)) return false;
+    }
+    return atEnd;
+}
+
+void TweenManager::End(uint32_t index, bool completed) {
+    TweenHot& h = Hot(index);
+    TweenCold& c = Cold(index);
+    if (h.state != TweenState::Playing) return;
+    Guard guard(*this);
+    h.state = TweenState::Ended;
+    if (h.flags & Flag::IsSequence) {
+        for (uint32_t child = c.firstChild; child != NoIndex; child = Cold(child).nextSibling)
+            if (!(Hot(child).flags & Flag::Finished)) End(child, false);
+    }
+    if (completed && c.onComplete) Call(c.onComplete, h);
+    if (c.onKill) Call(c.onKill, h);
+    if (h.flags & Flag::InSequence)
+        h.flags |= Flag::Finished;
+    else
+        Release(index);
+}
+
+void TweenManager::CompleteNow(uint32_t index) {
+    TweenHot& h = Hot(index);
+    const uint32_t serial = h.serial;
+    // Writing the end value into a destroyed object would be worse than not completing.
+    if (TargetGone(h)) {
+        End(index, false);
+        return;
+    }
+    try {
+        Render(index, h, h.duration);
+    } catch (...) {
+        LogFailure(h);
+        if (Alive(h, serial)) End(index, false);
+        return;
+    }
+    if (Alive(h, serial)) End(index, true);
+}
+
+void TweenManager::Call(InlineFunction<void()>& callback, const TweenHot& h) {
+    try {
+        callback();
+    } catch (...) {
+        LogFailure(h);
+    }
+}
+
+void TweenManager::LogFailure(const TweenHot& h) {
+    const Object* context = TargetOf(h);
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Exception(e, context);
+    } catch (...) {
+        Log::Exception("A tween callback threw a non-standard exception.", context);
+    }
+}
+
+void TweenManager::Kill(TweenId id, bool complete) {
+    if (Find(id) == nullptr) return;
+    Guard guard(*this);
+    if (complete)
+        CompleteNow(id.index);
+    else
+        End(id.index, false);
+}
+
+int32_t TweenManager::KillTarget(const Object& target, bool complete) {
+    Guard guard(*this);
+    const uint32_t slot = target.SlotIndex();
+    const uint32_t generation = target.SlotGeneration();
+    int32_t count = 0;
+    const std::size_t n = _active.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry e = _active[i];
+        TweenHot& h = Hot(e.index);
+        if (!Alive(h, e.serial) || (h.flags & Flag::InSequence) || !(h.flags & Flag::HasTarget)) continue;
+        if (h.targetSlot != slot || h.targetGeneration != generation) continue;
+        if (complete)
+            CompleteNow(e.index);
+        else
+            End(e.index, false);
+        ++count;
+    }
+    return count;
+}
+
+int32_t TweenManager::KillAll(bool complete) {
+    Guard guard(*this);
+    int32_t count = 0;
+    const std::size_t n = _active.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry e = _active[i];
+        TweenHot& h = Hot(e.index);
+        if (!Alive(h, e.serial) || (h.flags & Flag::InSequence)) continue;
+        if (complete)
+            CompleteNow(e.index);
+        else
+            End(e.index, false);
+        ++count;
+    }
+    return count;
+}
+
+bool TweenManager::IsTweening(const Object& target) const {
+    const uint32_t slot = target.SlotIndex();
+    const uint32_t generation = target.SlotGeneration();
+    for (const Entry& e : _active) {
+        const TweenHot& h = const_cast<TweenManager*>(this)->Hot(e.index);
+        if (!Alive(h, e.serial) || (h.flags & Flag::InSequence) || !(h.flags & Flag::HasTarget)) continue;
+        if (h.targetSlot == slot && h.targetGeneration == generation) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- sequences
+
+TweenId TweenManager::NewSequence() {
+    uint32_t index = 0;
+    TweenHot* h = AllocateRecord(0.0f, nullptr, index);
+    h->flags |= Flag::IsSequence;
+    h->ease = static_cast<uint8_t>(Ease::Linear);
+    return {index, h->serial};
+}
+
+uint32_t TweenManager::NewCallbackRecord(InlineFunction<void()> callback) {
+    uint32_t index = 0;
+    TweenHot* h = AllocateRecord(0.0f, nullptr, index);
+    h->flags |= Flag::IsCallback;
+    h->ease = static_cast<uint8_t>(Ease::Linear);
+    Cold(index).onComplete = std::move(callback);
+    return index;
+}
+
+void TweenManager::Insert(TweenId sequence, float time, TweenId child) {
+    TweenHot* ch = Find(child);
+    if (ch == nullptr) return;  // already over (its target went away, or it was killed)
+    TweenHot* s = Find(sequence);
+    if (s == nullptr || !(s->flags & Flag::IsSequence)) {
+        // The sequence it was meant for is gone; the tween must not play on its own.
+        End(child.index, false);
+        return;
+    }
+    if (!std::isfinite(time) || time < 0.0f)
+        throw ArgumentOutOfRangeError("A tween is inserted into a sequence at a finite time of 0 or more, not " +
+                                      std::to_string(time) + ".");
+    if (ch->flags & Flag::InSequence) throw InvalidOperationError("The tween already belongs to a sequence.");
+    if (ch->flags & Flag::Started)
+        throw InvalidOperationError(
+            "A tween that has started playing cannot join a sequence; insert it in the frame it is made.");
+    for (uint32_t p = sequence.index; p != NoIndex; p = Cold(p).parent)
+        if (p == child.index) throw InvalidOperationError("A sequence cannot contain itself.");
+
+    TweenCold& cc = Cold(child.index);
+    cc.insertTime = time + (ch->elapsed < 0.0f ? -ch->elapsed : 0.0f);
+    ch->elapsed = 0.0f;
+    ch->flags |= Flag::InSequence;
+    ch->flags &= static_cast<uint16_t>(~Flag::Fresh);
+    cc.parent = sequence.index;
+    cc.nextSibling = NoIndex;
+    TweenCold& sc = Cold(sequence.index);
+    if (sc.lastChild == NoIndex)
+        sc.firstChild = child.index;
+    else
+        Cold(sc.lastChild).nextSibling = child.index;
+    sc.lastChild = child.index;
+
+    // The sequence (and any sequence holding it) lasts until its last child ends.
+    float end = cc.insertTime + ch->duration;
+    for (uint32_t p = sequence.index; p != NoIndex; p = Cold(p).parent) {
+        TweenHot& ph = Hot(p);
+        if (end <= ph.duration) break;
+        ph.duration = end;
+        end = Cold(p).insertTime + ph.duration;
+    }
+}
+
+void TweenManager::Append(TweenId sequence, TweenId child) {
+    TweenHot* s = Find(sequence);
+    Insert(sequence, s != nullptr ? s->duration : 0.0f, child);
+}
+
+void TweenManager::AppendInterval(TweenId sequence, float seconds) {
+    CheckSeconds(seconds, "An interval");
+    TweenHot* s = Find(sequence);
+    if (s == nullptr) return;
+    float end = s->duration + seconds;
+    for (uint32_t p = sequence.index; p != NoIndex; p = Cold(p).parent) {
+        TweenHot& ph = Hot(p);
+        if (end <= ph.duration) break;
+        ph.duration = end;
+        end = Cold(p).insertTime + ph.duration;
+    }
+}
+
+}  // namespace engine

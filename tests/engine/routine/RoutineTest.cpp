@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Errors.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/routine/Routines.h"
+#include "engine/routine/TaskCompletionSource.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/tween/Tweens.h"
+
+using namespace engine;
+using engine::testing::TestWorld;
+
+namespace {
+
+constexpr double Frame = 1.0 / 60.0;
+
+std::vector<std::string> gJournal;
+
+// Notes its late-frame hook, so tests can tell where in the frame a routine resumed.
+struct LateNoter : Component {
+    void OnLateFrame() override { gJournal.push_back("late"); }
+};
+
+struct Host : Component {};
+
+Routine Count(int& steps) {
+    for (;;) {
+        ++steps;
+        co_await Wait::NextFrame();
+    }
+}
+
+Routine AfterSeconds(float seconds, bool real, bool& done) {
+    co_await (real ? Wait::RealSeconds(seconds) : Wait::Seconds(seconds));
+    done = true;
+}
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gJournal.clear();
+        world.Step();
+    }
+    TestWorld world;
+};
+
+TEST_F(RoutineTest, TheFirstPassRunsAtOnceAndEachLaterOneOncePerFrame) {
+    int steps = 0;
+    Host& host = world.Create("host").AddComponent<Host>();
+    RoutineHandle h = Routines::Start(host, Count(steps));
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(h.IsRunning());
+    world.StepFrames(3);
+    EXPECT_EQ(steps, 4);
+}
+
+struct StopCase {
+    const char* name;
+    void (*stop)(Host&);
+};
+
+class OwnedRoutineStopTest : public RoutineTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(OwnedRoutineStopTest, ARoutineOwnedByAComponentStopsWhenTheComponentStopsRunning) {
+    int steps = 0;
+    Host& host = world.Create("host").AddComponent<Host>();
+    RoutineHandle h = Routines::Start(host, Count(steps));
+    world.Step();
+    GetParam().stop(host);
+    EXPECT_FALSE(h.IsRunning());
+    const int stepsThen = steps;
+    world.StepFrames(3);
+    EXPECT_EQ(steps, stepsThen);
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, OwnedRoutineStopTest,
+    ::testing::Values(StopCase{"Disabled", [](Host& h) { h.SetEnabled(false); }},
+                      StopCase{"Deactivated", [](Host& h) { h.Owner().SetActive(false); }},
+                      StopCase{"ParentDeactivated",
+                               [](Host& h) {
+                                   SceneObject& parent = SceneObject::Create("parent");
+                                   h.GetTransform().SetParent(&parent.GetTransform());
+                                   parent.SetActive(false);
+                               }},
+                      StopCase{"Destroyed", [](Host& h) { Object::DestroyImmediate(h.Owner()); }},
+                      StopCase{"StopAll", [](Host& h) { EXPECT_EQ(Routines::StopAll(h), 1); }}),
+    [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
+
+TEST_F(RoutineTest, ReEnablingDoesNotResumeAStoppedRoutine) {
+    int steps = 0;
+    Host& host = world.Create("host").AddComponent<Host>();
+    Routines::Start(host, Count(steps));
+    host.SetEnabled(false);
+    host.SetEnabled(true);
+    world.StepFrames(2);
+    EXPECT_EQ(steps, 1);
+}
+
+TEST_F(RoutineTest, StartingOnAComponentThatIsNotRunningLogsAnError) {
+    int steps = 0;
+    Host& host = world.Create("host").AddComponent<Host>();
+    host.SetEnabled(false);
+    RoutineHandle h = Routines::Start(host, Count(steps));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(world.CountLogs(LogType::Error), 1u);
+}
+
+class WaitClockTest : public RoutineTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(WaitClockTest, ScaledWaitsFollowTheTimeScaleAndRealWaitsIgnoreIt) {
+    const float scale = GetParam();
+    bool scaledDone = false, realDone = false;
+    Routines::Run(AfterSeconds(1.0f, false, scaledDone));
+    Routines::Run(AfterSeconds(1.0f, true, realDone));
+    Time::SetTimeScale(scale);
+    world.StepSeconds(1.0 - Frame);
+    EXPECT_FALSE(realDone);
+    world.StepSeconds(2 * Frame);
+    EXPECT_TRUE(realDone);
+    EXPECT_FALSE(scaledDone);
+    if (scale > 0.0f) {
+        world.StepSeconds(1.0 / scale);
+        EXPECT_TRUE(scaledDone);
+    } else {
+        world.StepSeconds(60.0);
+        EXPECT_FALSE(scaledDone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WaitClockTest, ::testing::Values(0.0f, 0.056140352f));
+
+TEST_F(RoutineTest, AWaitOfZeroSecondsResumesAtTheNextPass) {
+    int steps = 0;
+    auto loop = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await Wait::Seconds(0.0f);
+        }
+    };
+    Routines::Run(loop(steps));
+    EXPECT_EQ(steps, 1);
+    world.Step();
+    EXPECT_EQ(steps, 2);
+}
+
+TEST_F(RoutineTest, EndOfFrameResumesAfterTheLateFrameHooks) {
+    world.Create("noter").AddComponent<LateNoter>();
+    auto routine = []() -> Routine {
+        gJournal.push_back("start");
+        co_await Wait::EndOfFrame();
+        gJournal.push_back("end of frame");
+        co_await Wait::NextFrame();
+        gJournal.push_back("next frame");
+    };
+    Routines::Run(routine());
+    world.StepFrames(2);
+    EXPECT_EQ(gJournal, (std::vector<std::string>{"start", "late", "end of frame", "next frame", "late"}));
+}
+
+TEST_F(RoutineTest, ConditionsAreCheckedAtOnceAndThenEveryFrame) {
+    bool open = true;
+    int passes = 0;
+    auto routine = [](bool& door, int& n) -> Routine {
+        co_await Wait::Until([&door] { return door; });
+        ++n;  // no suspension: the condition already held
+        door = false;
+        co_await Wait::Until([&door] { return door; });
+        ++n;
+    };
+    Routines::Run(routine(open, passes));
+    EXPECT_EQ(passes, 1);
+    world.StepFrames(3);
+    EXPECT_EQ(passes, 1);
+    open = true;
+    world.Step();
+    EXPECT_EQ(passes, 2);
+}
+
+Routine Child(std::vector<std::string>& log, bool fail) {
+    log.push_back("child starts");
+    co_await Wait::NextFrame();
+    if (fail) throw InvalidOperationError("child failed");
+    log.push_back("child ends");
+}
+
+Routine Parent(std::vector<std::string>& log, bool fail) {
+    log.push_back("parent starts");
+    try {
+        co_await Child(log, fail);
+    } catch (const InvalidOperationError& e) {
+        log.push_back(std::string("caught: ") + e.what());
+    }
+    log.push_back("parent ends");
+}
+
+TEST_F(RoutineTest, ANestedRoutineRunsInsideItsParentAndPassesItsFailureUp) {
+    for (const bool fail : {false, true}) {
+        std::vector<std::string> log;
+        Routines::Run(Parent(log, fail));
+        EXPECT_EQ(log, (std::vector<std::string>{"parent starts", "child starts"}));
+        world.Step();
+        const std::string middle = fail ? "caught: child failed" : "child ends";
+        EXPECT_EQ(log, (std::vector<std::string>{"parent starts", "child starts", middle, "parent ends"}));
+    }
+    EXPECT_EQ(world.CountLogs(LogType::Exception), 0u);
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+TEST_F(RoutineTest, AFailureEscapingARoutineIsLoggedAndEndsOnlyThatRoutine) {
+    int steps = 0;
+    Host& host = world.Create("host").AddComponent<Host>();
+    Routines::Start(host, Count(steps));
+    auto failing = []() -> Routine {
+        co_await Wait::NextFrame();
+        throw ArgumentError("bad step");
+    };
+    RoutineHandle h = Routines::Start(host, failing());
+    world.StepFrames(2);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(world.CountLogs(LogType::Exception), 1u);
+    EXPECT_TRUE(world.HasLogContaining("bad step"));
+    EXPECT_EQ(steps, 3);
+}
+
+TEST_F(RoutineTest, SegmentsRunAtTheirPointOfTheFrameOnTheirClock) {
+    int fixedSteps = 0, frames = 0, realFrames = 0;
+    Routines::Run(Count(fixedSteps), Segment::FixedStep);
+    Routines::Run(Count(frames), Segment::Frame);
+    Routines::Run(Count(realFrames), Segment::RealTime);
+    Time::SetFixedDeltaTime(0.02f);
+    world.StepSeconds(0.1);  // five fixed steps
+    EXPECT_EQ(fixedSteps, 1 + 5);
+    EXPECT_EQ(frames, 1 + 6);
+    EXPECT_EQ(realFrames, 1 + 6);
+
+    bool realDone = false, frameDone = false;
+    auto wait = [](bool& done) -> Routine {
+        co_await Wait::Seconds(0.5f);
+        done = true;
+    };
+    Routines::Run(wait(realDone), Segment::RealTime);
+    Routines::Run(wait(frameDone), Segment::Frame);
+    Time::SetTimeScale(0.0f);
+    const int fixedBefore = fixedSteps;
+    world.StepSeconds(0.6);
+    EXPECT_TRUE(realDone);  // the real-time segment's own waits are in real time
+    EXPECT_FALSE(frameDone);
+    EXPECT_EQ(fixedSteps, fixedBefore);  // no fixed steps while paused
+}
+
+TEST_F(RoutineTest, SegmentNumbersAreTheOnesSceneDataUses) {
+    EXPECT_EQ(SegmentFromNumber(0), Segment::Frame);
+    EXPECT_EQ(SegmentFromNumber(1), Segment::FixedStep);
+    EXPECT_EQ(SegmentFromNumber(4), Segment::RealTime);
+    EXPECT_EQ(SegmentFromNumber(5), Segment::EndOfFrame);
+    EXPECT_THROW(SegmentFromNumber(2), ArgumentOutOfRangeError);
+    EXPECT_THROW(SegmentFromNumber(-1), ArgumentOutOfRangeError);
+}
+
+// The delayed activation of a target: a scheduler wait tied to the component's own object.
+Routine ActivateLater(float seconds, SceneObject& target) {
+    co_await Wait::Seconds(seconds);
+    target.SetActive(true);
+}
+
+TEST_F(RoutineTest, ATiedRoutineEndsWhenItsObjectIsDeactivatedOrDestroyedWithoutRunningFurther) {
+    struct Case {
+        const char* name;
+        void (*act)(SceneObject&);
+        bool activates;
+    };
+    const Case cases[] = {
+        {"untouched", [](SceneObject&) {}, true},
+        {"component disabled", [](SceneObject& o) { o.GetComponent<Host>()->SetEnabled(false); }, true},
+        {"deactivated and back", [](SceneObject& o) { o.SetActive(false), o.SetActive(true); }, false},
+        {"destroyed", [](SceneObject& o) { Object::Destroy(o); }, false},
+        {"deactivated with nothing running on it",
+         [](SceneObject& o) {
+             o.GetComponent<Host>()->SetEnabled(false);
+             o.SetActive(false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SceneObject& self = world.Create("delay");
+        self.AddComponent<Host>();
+        SceneObject& target = world.Create("target");
+        target.SetActive(false);
+        Routines::Run(ActivateLater(1.5f, target), Segment::Frame, self);
+        world.StepSeconds(0.5);
+        c.act(self);
+        world.StepSeconds(1.5);
+        EXPECT_EQ(target.ActiveSelf(), c.activates) << c.name;
+        EXPECT_EQ(Routines::Count(), 0u) << c.name;
+    }
+}
+
+TEST_F(RoutineTest, ARoutineTiedToAnInactiveObjectDoesNotStart) {
+    SceneObject& self = world.Create("inactive");
+    self.SetActive(false);
+    int steps = 0;
+    EXPECT_FALSE(Routines::Run(Count(steps), Segment::Frame, self).IsRunning());
+    EXPECT_EQ(steps, 0);
+}
+
+TEST_F(RoutineTest, ARoutineWaitsForATweenOrASequenceToEnd) {
+    float value = 0.0f;
+    float* p = &value;
+    Tween t = Tweens::To([p] { return *p; }, [p](float v) { *p = v; }, 1.0f, 0.5f);
+    Sequence killedLater = Tweens::NewSequence().AppendInterval(10.0f);
+    std::vector<std::string> log;
+    auto routine = [](Tween tween, Sequence s, std::vector<std::string>& out) -> Routine {
+        co_await tween;
+        out.push_back("tween over");
+        co_await s;
+        out.push_back("sequence over");
+    };
+    Routines::Run(routine(t, killedLater, log));
+    world.StepSeconds(0.4);
+    EXPECT_TRUE(log.empty());
+    world.StepSeconds(0.2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tween over"}));
+    killedLater.Kill();
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"tween over", "sequence over"}));
+}
+
+TEST_F(RoutineTest, ARoutineThatStopsItselfEndsAtItsNextSuspension) {
+    int after = 0;
+    RoutineHandle self;
+    auto routine = [](RoutineHandle& me, int& n) -> Routine {
+        co_await Wait::NextFrame();
+        me.Stop();
+        ++n;  // still runs: the stop takes effect when it suspends
+        co_await Wait::NextFrame();
+        ++n;
+    };
+    self = Routines::Run(routine(self, after));
+    world.StepFrames(3);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(self.IsRunning());
+}
+
+TEST_F(RoutineTest, ARoutineAwaitsATaskAndGetsItsResult) {
+    TaskCompletionSource<int> source;
+    int result = 0;
+    auto routine = [](Task<int> task, int& out) -> Routine { out = co_await task; };
+    Routines::Run(routine(source.GetTask(), result));
+    world.StepFrames(2);
+    EXPECT_EQ(result, 0);
+    source.SetResult(42);
+    world.Step();
+    EXPECT_EQ(result, 42);
+}
+
+}  // namespace
