@@ -8,14 +8,16 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorSystem.h"
-#include "engine/animation/CallableMethods.h"
 #include "engine/animation/StateBehaviour.h"
+#include "engine/content/Resources.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/MethodCalls.h"
 
 namespace engine {
 
@@ -722,17 +724,33 @@ void Animator::Dispatch() {
         // A frozen animator sends nothing more, even the rest of this update's events.
         if (!IsAlive() || !IsActiveAndEnabled() || _controllerGeneration != generation) return;
         const AnimationEvent& e = *p.event;
-        MethodArgument arg;
-        arg.intValue = e.intParameter;
-        arg.floatValue = e.floatParameter;
-        arg.stringValue = e.stringParameter;
-        arg.objectValue = ResolveObject(e);
-        const int32_t called = CallableMethods::Invoke(Owner(), e.functionName, arg);
+        // Every kind filled in: each method reads the one its parameter wants.
+        ArgumentValue arg;
+        arg.boolean = e.intParameter != 0;
+        arg.integer = e.intParameter;
+        arg.number = e.floatParameter;
+        arg.text = e.stringParameter;
+        arg.object = ResolveObject(e);
+        int32_t called = 0;
+        SceneObject& owner = Owner();
+        // Components added by a receiver wait for the next event; removed ones are skipped.
+        const std::size_t count = owner.ComponentCount();
+        for (std::size_t i = 0; i < count && i < owner.ComponentCount(); ++i) {
+            Component& c = owner.ComponentAt(i);
+            if (!c.IsAlive()) continue;
+            const ComponentClass* cls = ComponentRegistry::Of(c);
+            if (cls == nullptr) continue;
+            const TypeDescription& description = cls->Description();
+            const MethodInfo* method = description.FindMethod(e.functionName);
+            if (method == nullptr) continue;
+            ++called;
+            guarded([&] { MethodCalls::Call(BoundMethod{&c, &description, method}, &arg); }, &c);
+        }
         if (called == 0 &&
             std::find(_warnedFunctions.begin(), _warnedFunctions.end(), e.functionName) == _warnedFunctions.end()) {
             _warnedFunctions.push_back(e.functionName);
-            Log::Warning(fmt::format("Animator on \"{}\": the event \"{}\" of clip \"{}\" found no component with that method",
-                                     Owner().Name(), e.functionName, p.clip->Name()),
+            Log::Warning(fmt::format("Animator on \"{}\": no component declares \"{}\", called by clip \"{}\"",
+                                     owner.Name(), e.functionName, p.clip->Name()),
                          this);
         }
     }
@@ -757,7 +775,48 @@ void Animator::Update(float deltaTime) {
     Dispatch();
 }
 
-// ---------------------------------------------------------------- joining the frame
+// ---------------------------------------------------------------- files and the frame
+
+void Animator::DeclareFields(Declaration<Animator>& d) {
+    d.Field("_controller", &Animator::_controllerAsset)
+        .Field("_updateMode", &Animator::_updateMode)
+        .Field("_speed", &Animator::_speed)
+        .Method("SetTrigger", static_cast<void (Animator::*)(std::string_view)>(&Animator::SetTrigger))
+        .Method("ResetTrigger", static_cast<void (Animator::*)(std::string_view)>(&Animator::ResetTrigger))
+        .Method("Rebind", &Animator::Rebind);
+}
+GR_REGISTER_COMPONENT(Animator);
+
+namespace {
+
+// Beside the registration: whatever links the animator (and so lets files name it) links the
+// loader of the controllers its fields name.
+[[maybe_unused]] const bool controllerLoader = [] {
+    Resources::RegisterLoader<AnimatorControllerAsset>(
+        AnimatorControllerAsset::Extension, [](const std::filesystem::path& file, std::string_view path) {
+            return std::make_unique<AnimatorControllerAsset>(std::string(path), AnimatorController::LoadFile(file));
+        });
+    return true;
+}();
+
+}  // namespace
+
+void Animator::OnCreate() {
+    // Files write the fields directly; anything a setter would refuse is put right here.
+    if (!std::isfinite(_speed)) {
+        Log::Error(fmt::format("Animator on \"{}\": a speed of {} is not usable; 1 is used", Owner().Name(), _speed), this);
+        _speed = 1;
+    }
+    if (_updateMode != AnimatorUpdateMode::Normal && _updateMode != AnimatorUpdateMode::Physics &&
+        _updateMode != AnimatorUpdateMode::UnscaledTime)
+        _updateMode = AnimatorUpdateMode::Normal;
+    if (_controller || _controllerAsset.Empty()) return;
+    if (const AnimatorControllerAsset* asset = _controllerAsset.Get())
+        SetController(asset->Controller());
+    else
+        Log::Error(fmt::format("Animator on \"{}\": there is no controller \"{}\"", Owner().Name(), _controllerAsset.Path()),
+                   this);
+}
 
 void Animator::OnEnable() {
     _system = &AnimatorSystem::Of(Owner().GetWorld());

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/animation/AnimatorControllerAsset.h"
 #include "engine/animation/AnimatorStateInfo.h"
 #include "engine/animation/AnimatorUpdateMode.h"
 #include "engine/animation/StringToHash.h"
 #include "engine/core/Component.h"
+#include "engine/content/AssetRef.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -22,6 +24,9 @@ class Transform;
 
 // Runs a controller on its scene object: parameters, one state machine per layer, the blended pose
 // written to the objects its clips animate, animation events and state behaviour hooks.
+// Animation events call the methods that the components of the animator's object declare for
+// files (DeclareFields ... .Method("Name", &Class::Method)), with the event's argument of the kind
+// the method takes.
 // A disabled animator (or one on an inactive object) is frozen: its pose, states and times stay as
 // they were, and it goes on from there when it runs again. Parameters can be set at any time.
 class Animator : public Component {
@@ -108,6 +113,11 @@ public:
     // (after the hierarchy below the animator changed).
     void Rebind();
 
+    // Files set "_controller" (a controller resource path), "_updateMode" and "_speed"; scene
+    // events may call SetTrigger, ResetTrigger and Rebind.
+    static void DeclareFields(Declaration<Animator>& d);
+
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -146,6 +156,7 @@ private:
     void Dispatch();
     Object* ResolveObject(const AnimationEvent& e);
 
+    AssetRef<AnimatorControllerAsset> _controllerAsset;  // editor-set; taken at creation
     std::shared_ptr<const AnimatorController> _controller;
     AnimatorUpdateMode _updateMode = AnimatorUpdateMode::Normal;
     float _speed = 1;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/serialization/EnumDescription.h"
+
 namespace engine {
 
 // Which clock drives an animator. Normal and UnscaledTime update after the frame hooks (before the
@@ -11,5 +13,11 @@ enum class AnimatorUpdateMode : int32_t {
     Physics = 1,       // the fixed step: stops with the fixed steps when the time scale is 0
     UnscaledTime = 2,  // real frame time: runs on through pauses and slow motion
 };
+
+inline void DeclareEnum(EnumDeclaration<AnimatorUpdateMode>& e) {
+    e.Value("Normal", AnimatorUpdateMode::Normal)
+        .Value("Physics", AnimatorUpdateMode::Physics)
+        .Value("UnscaledTime", AnimatorUpdateMode::UnscaledTime);
+}
 
 }  // namespace engine

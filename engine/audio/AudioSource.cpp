@@ -11,6 +11,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -126,6 +127,49 @@ void AudioSource::UnPause() {
 bool AudioSource::IsPlaying() const {
     if (_mainVoice == 0 || _paused) return false;
     return System().VoiceActive(_mainVoice);
+}
+
+void AudioSource::DeclareFields(Declaration<AudioSource>& d) {
+    d.Field("_clip", &AudioSource::_clipAsset)
+        .Field("_output", &AudioSource::_output)
+        .Field("_volume", &AudioSource::_volume)
+        .Field("_pitch", &AudioSource::_pitch)
+        .Field("_pan", &AudioSource::_pan)
+        .Field("_loop", &AudioSource::_loop)
+        .Field("_mute", &AudioSource::_mute)
+        .Field("_playOnCreate", &AudioSource::_playOnCreate)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop)
+        .Method("Pause", &AudioSource::Pause)
+        .Method("UnPause", &AudioSource::UnPause);
+}
+GR_REGISTER_COMPONENT(AudioSource);
+
+void AudioSource::OnCreate() {
+    // Files write the fields directly: bring them into the ranges the setters keep.
+    const auto fix = [&](float& value, float low, float high, float fallback, const char* name) {
+        if (value >= low && value <= high) return;
+        const float fixed = std::isnan(value) ? fallback : std::clamp(value, low, high);
+        Log::Error(fmt::format("audio: the source on \"{}\" has a {} of {}; {} is used", Owner().Name(), name, value, fixed),
+                   this);
+        value = fixed;
+    };
+    fix(_volume, 0, 1, 1, "volume");
+    fix(_pitch, 0, 3, 1, "pitch");
+    fix(_pan, -1, 1, 0, "pan");
+    if (!_clip && !_clipAsset.Empty()) {
+        if (const AudioClipAsset* asset = _clipAsset.Get())
+            _clip = asset->Clip();
+        else
+            Log::Error(fmt::format("audio: there is no sound \"{}\" for \"{}\"", _clipAsset.Path(), Owner().Name()), this);
+    }
+    if (!_group && !_output.Empty()) {
+        _group = _output.Get();
+        if (!_group)
+            Log::Error(fmt::format("audio: there is no mixer group \"{}\" in \"{}\" for \"{}\"", _output.group,
+                                   _output.mixer.Path(), Owner().Name()),
+                       this);
+    }
 }
 
 void AudioSource::OnEnable() {

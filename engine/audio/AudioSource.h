@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio/AudioClipAsset.h"
+#include "engine/audio/AudioMixerGroupRef.h"
+#include "engine/content/AssetRef.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -64,6 +67,12 @@ public:
     // The main clip is playing or waiting out its delay (not while paused, not one-shots).
     bool IsPlaying() const;
 
+    // Files set "_clip" (a sound resource path), "_output" ({"mixer", "group"}), "_volume",
+    // "_pitch", "_pan", "_loop", "_mute" and "_playOnCreate"; they are taken at creation. Scene
+    // events may call Play, Stop, Pause and UnPause.
+    static void DeclareFields(Declaration<AudioSource>& d);
+
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -73,6 +82,8 @@ private:
     bool EnsureSlot();
     void SendParams();
 
+    AssetRef<AudioClipAsset> _clipAsset;  // editor-set
+    AudioMixerGroupRef _output;           // editor-set
     std::shared_ptr<const AudioClip> _clip;
     std::shared_ptr<AudioMixerGroup> _group;
     float _volume = 1;

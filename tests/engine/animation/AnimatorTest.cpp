@@ -8,10 +8,10 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
-#include "engine/animation/CallableMethods.h"
 #include "engine/animation/StateBehaviour.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/serialization/ComponentRegistry.h"
 #include "engine/testing/TestWorld.h"
 #include "tests/engine/animation/AnimatorTestSupport.h"
 
@@ -229,33 +229,35 @@ TEST_F(AnimatorTest, ResetParametersRestoresDefaults) {
 
 std::vector<std::string> gCalls;
 
-class EventReceiver : public Component {
+class AnimEventReceiver : public Component {
 public:
     void TakeInt(int32_t v) { gCalls.push_back("int " + std::to_string(v)); }
     void TakeFloat(float v) { gCalls.push_back("float " + std::to_string(v)); }
     void TakeString(std::string_view v) { gCalls.push_back("string " + std::string(v)); }
     void TakeObject(Object* o) { gCalls.push_back("object " + std::string(o ? o->Name() : "none")); }
     void TakeNothing() { gCalls.push_back("nothing"); }
+    static void DeclareFields(Declaration<AnimEventReceiver>& d) {
+        d.Method("TakeInt", &AnimEventReceiver::TakeInt)
+            .Method("TakeFloat", &AnimEventReceiver::TakeFloat)
+            .Method("TakeString", &AnimEventReceiver::TakeString)
+            .Method("TakeObject", &AnimEventReceiver::TakeObject)
+            .Method("TakeNothing", &AnimEventReceiver::TakeNothing);
+    }
 };
-class DerivedReceiver : public EventReceiver {};
-class Thrower : public Component {
+GR_REGISTER_COMPONENT(AnimEventReceiver);
+// Declares nothing of its own: it answers with its base's methods.
+class AnimDerivedReceiver : public AnimEventReceiver {};
+GR_REGISTER_COMPONENT(AnimDerivedReceiver);
+class AnimThrower : public Component {
 public:
     void TakeNothing() { throw InvalidOperationError("receiver failed"); }
+    static void DeclareFields(Declaration<AnimThrower>& d) { d.Method("TakeNothing", &AnimThrower::TakeNothing); }
 };
-
-void RegisterReceivers() {
-    CallableMethods::Register<EventReceiver>("TakeInt", &EventReceiver::TakeInt);
-    CallableMethods::Register<EventReceiver>("TakeFloat", &EventReceiver::TakeFloat);
-    CallableMethods::Register<EventReceiver>("TakeString", &EventReceiver::TakeString);
-    CallableMethods::Register<EventReceiver>("TakeObject", &EventReceiver::TakeObject);
-    CallableMethods::Register<EventReceiver>("TakeNothing", &EventReceiver::TakeNothing);
-    CallableMethods::Register<Thrower>("TakeNothing", &Thrower::TakeNothing);
-}
+GR_REGISTER_COMPONENT(AnimThrower);
 
 TEST_F(AnimatorTest, EventsCallDeclaredMethodsWithTheirArgumentsInEveryLoop) {
-    RegisterReceivers();
     gCalls.clear();
-    c.root->AddComponent<EventReceiver>();
+    c.root->AddComponent<AnimEventReceiver>();
     PlayRun();
     Run(16);  // one loop of RunClip at 1/16 s
     const std::vector<std::string> loop = {"int 7", "float 0.250000", "string left", "object Arm", "nothing"};
@@ -268,11 +270,10 @@ TEST_F(AnimatorTest, EventsCallDeclaredMethodsWithTheirArgumentsInEveryLoop) {
 }
 
 TEST_F(AnimatorTest, EventsReachEveryComponentWithTheMethodAndSurviveAThrowingOne) {
-    RegisterReceivers();
     gCalls.clear();
-    c.root->AddComponent<Thrower>();
-    c.root->AddComponent<DerivedReceiver>();
-    c.root->AddComponent<EventReceiver>();
+    c.root->AddComponent<AnimThrower>();
+    c.root->AddComponent<AnimDerivedReceiver>();
+    c.root->AddComponent<AnimEventReceiver>();
     PlayRun(0.7f);
     world.ClearLogs();
     a.Update(0.0625f);
@@ -331,11 +332,10 @@ const char* BehaviourJson = R"({
 TEST_F(AnimatorTest, StateEnterHooksRunWithTheAnimatorAndABehaviourCanFreezeIt) {
     StateBehaviour::Register<EnterRecorder>("TestEnterRecorder");
     StateBehaviour::Register<Freeze>("TestFreeze");
-    RegisterReceivers();
     gHooks.clear();
     gCalls.clear();
     auto character = animtest::MakeCharacter(world, AnimatorController::FromJson(BehaviourJson, "behaviours"), "Hero");
-    character.root->AddComponent<EventReceiver>();
+    character.root->AddComponent<AnimEventReceiver>();
     Animator& hero = *character.animator;
     hero.Update(0.25f);
     EXPECT_EQ(gHooks, (std::vector<std::string>{"a enter A 0"}));

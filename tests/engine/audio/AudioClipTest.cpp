@@ -10,54 +10,12 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Errors.h"
 #include "engine/testing/TestWorld.h"
+#include "tests/engine/audio/AudioTestSupport.h"
 
 using namespace engine;
+using audiotest::Wav;
 
 namespace {
-
-// A RIFF/WAVE file: a format chunk (16 bytes, or the 40-byte extensible form) and a data chunk,
-// with an optional chunk before the data that readers must step over.
-std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
-                         bool extensible = false, bool extraChunk = false) {
-    std::vector<uint8_t> b;
-    const auto u16 = [&](uint16_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    const auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-    tag("RIFF");
-    u32(0);
-    tag("WAVE");
-    if (extraChunk) {
-        tag("LIST");
-        u32(3);
-        b.insert(b.end(), {'a', 'b', 'c', 0});  // odd size, padded
-    }
-    tag("fmt ");
-    u32(extensible ? 40 : 16);
-    u16(extensible ? 0xFFFE : format);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * bits / 8);
-    u16(static_cast<uint16_t>(channels * bits / 8));
-    u16(bits);
-    if (extensible) {
-        u16(22);
-        u16(bits);
-        u32(3);
-        u16(format);
-        b.insert(b.end(), 14, 0);
-    }
-    tag("data");
-    u32(static_cast<uint32_t>(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
-    std::memcpy(&b[4], &riff, 4);
-    return b;
-}
 
 TEST(AudioClipWav, ReadsEveryIntegerAndFloatLayoutToTheSameSamples) {
     struct Case {
