@@ -95,9 +95,11 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
             if (window != nullptr && PumpEvents(world, *window)) {
                 // In the background the game runs no frames; wake now and then to read events.
+                if (world.QuitRequested()) break;
                 SDL_WaitEventTimeout(nullptr, 100);
                 continue;
             }
+            if (world.QuitRequested()) break;  // the window was closed
             if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
             if (_options.fixedDeltaTime > 0) manualClock.Advance(_options.fixedDeltaTime);
             world.Frame();

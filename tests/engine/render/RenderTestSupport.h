@@ -37,34 +37,37 @@ inline int ColorDistance(Color32 a, Color32 b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// A hidden window with its context, made once per kind and kept for the whole test run (nullptr
+// where none can be made; `why` says why). Closing the last window unloads the driver, and the
+// driver's own allocations would then read as leaks.
+inline SdlWindow* PinnedWindow(bool gles, std::string* why = nullptr) {
+    static SdlWindow* windows[2] = {nullptr, nullptr};
+    static std::string failures[2];
+    SdlWindow*& window = windows[gles ? 1 : 0];
+    if (window == nullptr && failures[gles ? 1 : 0].empty()) {
+        SdlWindow::PreferOffscreenDriver();
+        WindowOptions o;
+        o.visible = false;
+        o.width = 16;
+        o.height = 16;
+        o.vsync = false;
+        o.preferGles = gles;
+        try {
+            window = new SdlWindow(o);
+        } catch (const std::exception& e) {
+            failures[gles ? 1 : 0] = std::string("no OpenGL context here: ") + e.what();
+        }
+    }
+    if (why != nullptr) *why = failures[gles ? 1 : 0];
+    return window;
+}
+
 // A small offscreen OpenGL world. Tests skip (with the reason) where no context can be made.
-// The hidden window and its context are made once per kind and kept for the whole test run:
-// closing the last window unloads the driver, and the driver's own allocations would then read
-// as leaks.
 class GlWorld {
 public:
     GlWorld(int32_t width = 64, int32_t height = 64, bool gles = false) {
-        static SdlWindow* windows[2] = {nullptr, nullptr};
-        static std::string failures[2];
-        SdlWindow*& window = windows[gles ? 1 : 0];
-        if (window == nullptr && failures[gles ? 1 : 0].empty()) {
-            SdlWindow::PreferOffscreenDriver();
-            WindowOptions o;
-            o.visible = false;
-            o.width = 16;
-            o.height = 16;
-            o.vsync = false;
-            o.preferGles = gles;
-            try {
-                window = new SdlWindow(o);
-            } catch (const std::exception& e) {
-                failures[gles ? 1 : 0] = std::string("no OpenGL context here: ") + e.what();
-            }
-        }
-        if (window == nullptr) {
-            skipReason = failures[gles ? 1 : 0];
-            return;
-        }
+        SdlWindow* window = PinnedWindow(gles, &skipReason);
+        if (window == nullptr) return;
         window->MakeCurrent();
         current = window;
         world = std::make_unique<TestWorld>();
