@@ -124,9 +124,21 @@ void State::AddCarrier(Carrier& carrier, int32_t collisionFlags) {
     carrier.object->setCollisionFlags(collisionFlags);
     world.addRigidBody(carrier.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     carrier.inWorld = true;
+    carrier.addedAt = scans;
+    // Bullet puts static objects to sleep at once, and two sleepers are never tested against each
+    // other: a static collider that joins next to a sleeping body stays awake for one step.
+    if (carrier.kind == CarrierKind::Static && !carrier.woken) {
+        carrier.object->forceActivationState(ACTIVE_TAG);
+        carrier.woken = true;
+        wokenStatics.push_back(&carrier);
+    }
 }
 
 void State::RemoveCarrier(Carrier& carrier) {
+    if (carrier.woken) {
+        std::erase(wokenStatics, &carrier);
+        carrier.woken = false;
+    }
     if (!carrier.inWorld) return;
     world.removeRigidBody(carrier.object.get());
     carrier.inWorld = false;
@@ -209,10 +221,10 @@ void State::Build(ColliderSlot& slot) {
     Detach(slot);
     slot.pending = false;
     Collider& collider = *slot.collider;
-    slot.layer = slot.owner->Layer();
+    Entry(slot).layer = slot.owner->Layer();
     slot.shape = BuildShape(collider, slot.builtScale);
     slot.hasVolume = slot.shape != nullptr;
-    slot.version = slot.transform->Version();
+    Entry(slot).version = slot.transform->Version();
     if (!slot.hasVolume) return;
 
     BodyRecord* body = ResolveBody(slot);
@@ -240,7 +252,7 @@ void State::Build(ColliderSlot& slot) {
     auto carrier = std::make_unique<Carrier>();
     carrier->single = &slot;
     carrier->trigger = collider.IsTrigger();
-    carrier->layer = slot.layer;
+    carrier->layer = Entry(slot).layer;
     carrier->group = body != nullptr ? static_cast<const void*>(body->rigidbody) : static_cast<const void*>(slot.owner);
     carrier->kind = slot.controller ? CarrierKind::Character
                     : (body != nullptr || collider._movedByCode) ? CarrierKind::Moving
@@ -274,7 +286,7 @@ void State::PromoteToMoving(ColliderSlot& slot) {
 
 void State::PlaceStandalone(ColliderSlot& slot) {
     const btTransform placement = WorldPlacement(*slot.collider);
-    slot.version = slot.transform->Version();
+    Entry(slot).version = slot.transform->Version();
     Carrier& carrier = *slot.own;
     if (SamePlacement(placement, carrier.object->getWorldTransform())) return;
     if (carrier.kind == CarrierKind::Static) PromoteToMoving(slot);
@@ -336,15 +348,20 @@ void State::Flush() {
 }
 
 void State::SyncTransforms() {
-    for (auto& record : bodies) {
-        BodyRecord& body = *record;
-        if (body.owner->Layer() != body.carrier.layer) {
-            body.carrier.layer = body.owner->Layer();
+    for (std::size_t i = 0; i < bodySync.size(); ++i) {
+        SyncEntry& e = bodySync[i];
+        const int32_t layer = e.owner->Layer();
+        const uint64_t version = e.transform->Version();
+        if (version == e.version && layer == e.layer) continue;
+        BodyRecord& body = *bodies[i];
+        if (layer != e.layer) {
+            e.layer = layer;
+            body.carrier.layer = layer;
             Refilter(body.carrier);
         }
-        if (body.transform->Version() == body.version) continue;
+        if (version == e.version) continue;
         const btTransform placement(ToBt(body.transform->Rotation()), ToBt(body.transform->Position()));
-        body.version = body.transform->Version();
+        e.version = body.transform->Version();
         btRigidBody& object = *body.carrier.object;
         if (SamePlacement(placement, object.getWorldTransform())) continue;
         if (body.carrier.IsDynamic())
@@ -355,23 +372,25 @@ void State::SyncTransforms() {
         if (body.carrier.inWorld) world.updateSingleAabb(&object);
     }
 
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    for (std::size_t i = 0; i < slotSync.size(); ++i) {
+        SyncEntry& e = slotSync[i];
+        const int32_t layer = e.owner->Layer();
+        if (e.transform->Version() == e.version && layer == e.layer) continue;
         ColliderSlot& slot = *slots[i];
         if (slot.pending) continue;
-        const bool layerChanged = slot.owner->Layer() != slot.layer;
-        if (slot.transform->Version() == slot.version && !layerChanged) continue;
         if (!slot.hasVolume) {
-            slot.version = slot.transform->Version();
-            slot.layer = slot.owner->Layer();
+            e.version = e.transform->Version();
+            e.layer = layer;
             continue;
         }
-        if (layerChanged) {
-            slot.layer = slot.owner->Layer();
+        if (layer != e.layer) {
+            e.layer = layer;
             if (slot.own) {
-                slot.own->layer = slot.layer;
+                slot.own->layer = layer;
                 Refilter(*slot.own);
             }
         }
+        if (e.transform->Version() == e.version) continue;
         // Re-parenting and scaling change what the collider is made of: rebuild it.
         if (ResolveBody(slot) != slot.body || slot.transform->LossyScale() != slot.builtScale) {
             Build(slot);
@@ -383,7 +402,7 @@ void State::SyncTransforms() {
         }
         BodyRecord& body = *slot.body;
         const btTransform local = RelativeTo(*body.transform, WorldPlacement(*slot.collider));
-        slot.version = slot.transform->Version();
+        e.version = slot.transform->Version();
         if (!SamePlacement(local, slot.local)) {
             slot.local = local;
             body.compound->updateChildTransform(slot.childIndex, local, true);
@@ -395,6 +414,7 @@ void State::SyncTransforms() {
 }
 
 void State::WriteBack() {
+    if (dynamicBodies == 0) return;
     for (auto& record : bodies) {
         BodyRecord& body = *record;
         btRigidBody& object = *body.carrier.object;
@@ -405,16 +425,22 @@ void State::WriteBack() {
         // Read the placement back so the transform is clean: a later move by code then bumps the
         // versions of everything below it, which is how we tell it from our own write.
         transform.LocalToWorldMatrix();
-        body.version = transform.Version();
+        Entry(body).version = transform.Version();
         for (ColliderSlot* slot : body.children) {
             if (slot->transform != &transform) slot->transform->LocalToWorldMatrix();
-            slot->version = slot->transform->Version();
+            Entry(*slot).version = slot->transform->Version();
         }
         for (ColliderSlot* slot : body.triggers) PlaceStandalone(*slot);
     }
 }
 
 // ---------------------------------------------------------------- triggers
+
+bool State::Frozen(const ColliderSlot& slot) const {
+    const Carrier* c = slot.own ? slot.own.get() : slot.body != nullptr && slot.childIndex >= 0 ? &slot.body->carrier : nullptr;
+    if (c == nullptr || !c->inWorld) return false;
+    return c->addedAt != scans && !c->object->isActive();
+}
 
 void State::ScanTriggers() {
     found.clear();
@@ -423,9 +449,14 @@ void State::ScanTriggers() {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int contacts = m->getNumContacts();
         if (contacts == 0) continue;
-        const Carrier* ca = CarrierOf(m->getBody0());
-        const Carrier* cb = CarrierOf(m->getBody1());
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        const Carrier* ca = CarrierOf(o0);
+        const Carrier* cb = CarrierOf(o1);
         if (ca == nullptr || cb == nullptr || !(ca->trigger || cb->trigger)) continue;
+        // Bullet leaves the manifolds of two sleeping objects untouched, and so do we: their
+        // pairs stay as they were (see the merge below).
+        if (!o0->isActive() && !o1->isActive() && ca->addedAt != scans && cb->addedAt != scans) continue;
         for (int j = 0; j < contacts; ++j) {
             const btManifoldPoint& point = m->getContactPoint(j);
             if (point.getDistance() >= 0.0f) continue;
@@ -448,6 +479,7 @@ void State::ScanTriggers() {
                 found.end());
 
     nextPairs.clear();
+    pendingEvents = 0;
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < pairs.size() || j < found.size()) {
@@ -456,13 +488,17 @@ void State::ScanTriggers() {
             continue;
         }
         if (j >= found.size() || (i < pairs.size() && pairs[i].key < found[j].key)) {
-            TriggerPair gone = pairs[i++];
-            gone.state = PairState::Exiting;
-            nextPairs.push_back(gone);
+            TriggerPair kept = pairs[i++];
+            if (!(Frozen(*kept.a) && Frozen(*kept.b))) {
+                kept.state = PairState::Exiting;
+                ++pendingEvents;
+            }
+            nextPairs.push_back(kept);
         } else if (i >= pairs.size() || found[j].key < pairs[i].key) {
             TriggerPair fresh = found[j++];
             fresh.state = PairState::Entering;
             fresh.entered = 0;
+            ++pendingEvents;
             nextPairs.push_back(fresh);
         } else {
             nextPairs.push_back(pairs[i++]);
@@ -470,6 +506,16 @@ void State::ScanTriggers() {
         }
     }
     pairs.swap(nextPairs);
+    deadPairs = 0;
+
+    // Static colliders that just joined were kept awake so this scan could see what they
+    // touch; from now on they sleep like every static collider.
+    for (Carrier* c : wokenStatics) {
+        c->object->forceActivationState(ISLAND_SLEEPING);
+        c->woken = false;
+    }
+    wokenStatics.clear();
+    ++scans;
 }
 
 void State::Deliver(Collider& receiver, Collider& other, bool enter) {
@@ -496,6 +542,14 @@ void State::Deliver(Collider& receiver, Collider& other, bool enter) {
 }
 
 void State::DispatchTriggers() {
+    if (pendingEvents == 0) {
+        if (deadPairs > 0 && dispatchDepth == 0) {
+            std::erase_if(pairs, [](const TriggerPair& p) { return p.state == PairState::Dead; });
+            deadPairs = 0;
+        }
+        return;
+    }
+    pendingEvents = 0;
     ++dispatchDepth;
     // Exits first: leaving one zone for the next reads as "out, then in".
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -523,8 +577,10 @@ void State::DispatchTriggers() {
         Deliver(b, a, true);
     }
     --dispatchDepth;
-    if (dispatchDepth == 0)
+    if (dispatchDepth == 0) {
         std::erase_if(pairs, [](const TriggerPair& p) { return p.state == PairState::Dead; });
+        deadPairs = 0;
+    }
 }
 
 void State::EndPairs(ColliderSlot& slot, bool destroying) {
@@ -538,6 +594,7 @@ void State::EndPairs(ColliderSlot& slot, bool destroying) {
         const uint8_t entered = p.entered;
         p.state = PairState::Dead;
         p.entered = 0;
+        ++deadPairs;
         const bool otherEntered = (entered & (selfIsA ? SideB : SideA)) != 0;
         const bool selfEntered = (entered & (selfIsA ? SideA : SideB)) != 0;
         if (otherEntered) Deliver(other, self, false);
@@ -586,7 +643,8 @@ void PhysicsWorld::Simulate(float step) {
                 body->carrier.object->setGravity(body->rigidbody->UseGravity() ? ToBt(g) : btVector3(0, 0, 0));
     }
     int iterations = 1;
-    for (auto& record : s.bodies) {
+    for (std::size_t k = 0; s.dynamicBodies > 0 && k < s.bodies.size(); ++k) {
+        auto& record = s.bodies[k];
         BodyRecord& body = *record;
         if (!body.carrier.IsDynamic()) continue;
         s.ApplyBodySettings(body, step);
@@ -620,11 +678,15 @@ void PhysicsWorld::Register(Collider& collider) {
     slot->transform = &collider.GetTransform();
     slot->owner = &collider.Owner();
     slot->id = collider.InstanceId();
-    slot->layer = collider.Owner().Layer();
     slot->controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
     slot->index = s.slots.size();
     slot->pending = false;
     collider._slot = slot.get();
+    SyncEntry entry;
+    entry.transform = slot->transform;
+    entry.owner = slot->owner;
+    entry.layer = slot->owner->Layer();
+    s.slotSync.push_back(entry);
     s.MarkPending(*slot);
     s.slots.push_back(std::move(slot));
 }
@@ -642,8 +704,10 @@ void PhysicsWorld::Unregister(Collider& collider, bool destroying) {
     if (index + 1 != s.slots.size()) {
         s.slots[index] = std::move(s.slots.back());
         s.slots[index]->index = index;
+        s.slotSync[index] = s.slotSync.back();
     }
     s.slots.pop_back();
+    s.slotSync.pop_back();
     s.EndPairs(*owned, destroying);
 }
 
@@ -667,7 +731,13 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     btRigidBody& object = *body.carrier.object;
     object.setUserPointer(&body.carrier);
     object.setCenterOfMassTransform(btTransform(ToBt(body.transform->Rotation()), ToBt(body.transform->Position())));
-    body.version = body.transform->Version();
+    SyncEntry entry;
+    entry.transform = body.transform;
+    entry.owner = body.owner;
+    entry.version = body.transform->Version();
+    entry.layer = body.owner->Layer();
+    s.bodySync.push_back(entry);
+    if (body.carrier.IsDynamic()) ++s.dynamicBodies;
     s.UpdateMass(body);
     s.AddCarrier(body.carrier, object.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (!rb.IsKinematic()) {
@@ -710,13 +780,16 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
         s.MarkPending(*slot);
     }
     s.RemoveCarrier(raw->carrier);
+    if (raw->carrier.IsDynamic()) --s.dynamicBodies;
     const std::size_t index = raw->index;
     std::unique_ptr<BodyRecord> owned = std::move(s.bodies[index]);
     if (index + 1 != s.bodies.size()) {
         s.bodies[index] = std::move(s.bodies.back());
         s.bodies[index]->index = index;
+        s.bodySync[index] = s.bodySync.back();
     }
     s.bodies.pop_back();
+    s.bodySync.pop_back();
 }
 
 void PhysicsWorld::ShapeChanged(Collider& collider) {

@@ -57,6 +57,10 @@ void Rigidbody::SetIsKinematic(bool isKinematic) {
     // back so every pair is judged again. A body made dynamic starts from rest.
     s.RemoveCarrier(body.carrier);
     body.carrier.kind = isKinematic ? CarrierKind::Kinematic : CarrierKind::Dynamic;
+    if (isKinematic)
+        --s.dynamicBodies;
+    else
+        ++s.dynamicBodies;
     object.setLinearVelocity(btVector3(0, 0, 0));
     object.setAngularVelocity(btVector3(0, 0, 0));
     object.clearForces();

@@ -47,7 +47,9 @@ struct Carrier {
     CarrierKind kind = CarrierKind::Static;
     bool trigger = false;
     bool inWorld = false;
+    bool woken = false;              // a static carrier kept awake for its first scan
     int32_t layer = 0;
+    uint32_t addedAt = 0;            // State::scans when it last entered the world
     const void* group = nullptr;   // carriers of one rigid body never pair with each other
     ColliderSlot* single = nullptr;  // a standalone collider's carrier
     BodyRecord* body = nullptr;      // a rigid body's carrier (its colliders are compound children)
@@ -62,15 +64,13 @@ struct ColliderSlot {
     Transform* transform = nullptr;
     SceneObject* owner = nullptr;
     int32_t id = 0;                  // the collider's instance id: orders trigger pairs
-    uint64_t version = ~uint64_t{0};  // transform version when last synchronised
-    int32_t layer = 0;
     BodyRecord* body = nullptr;      // the rigid body it rides on, if any
     int32_t childIndex = -1;         // its place in the body's compound (solid colliders)
     std::unique_ptr<Carrier> own;    // its own Bullet object (no body, triggers, controllers)
     std::unique_ptr<btCollisionShape> shape;
     Vector3 builtScale;
     btTransform local = btTransform::getIdentity();  // placement relative to the body
-    std::size_t index = 0;           // in State::slots
+    std::size_t index = 0;           // in State::slots and State::slotSync
     bool pending = true;             // waits for State::Flush to (re)build it
     bool controller = false;
     bool hasVolume = false;
@@ -81,13 +81,12 @@ struct BodyRecord {
     Rigidbody* rigidbody = nullptr;
     Transform* transform = nullptr;
     SceneObject* owner = nullptr;
-    uint64_t version = ~uint64_t{0};
     Carrier carrier;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // the shape while no solid collider rides on it
     std::vector<ColliderSlot*> children;          // by compound child index
     std::vector<ColliderSlot*> triggers;          // trigger colliders riding on it
-    std::size_t index = 0;                        // in State::bodies
+    std::size_t index = 0;                        // in State::bodies and State::bodySync
     float appliedDamping[2] = {-1.0f, -1.0f};
     float dampingStep = 0.0f;
     float maxDepenetration = 0.0f;
@@ -125,6 +124,14 @@ inline Carrier* CarrierOf(const btCollisionObject* object) {
 ColliderSlot* SlotAt(const Carrier& carrier, int index);
 bool PairWanted(const Carrier& a, const Carrier& b);
 
+// What the per-step check reads, packed together: most entries are unchanged from step to step.
+struct SyncEntry {
+    const Transform* transform = nullptr;
+    const SceneObject* owner = nullptr;
+    uint64_t version = ~uint64_t{0};  // transform version when last synchronised
+    int32_t layer = 0;
+};
+
 struct State {
     State();
     ~State();
@@ -137,7 +144,14 @@ struct State {
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderSlot>> slots;
+    std::vector<SyncEntry> slotSync;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<SyncEntry> bodySync;
+    std::vector<Carrier*> wokenStatics;
+    std::size_t dynamicBodies = 0;
+    uint32_t scans = 1;
+    std::size_t pendingEvents = 0;
+    std::size_t deadPairs = 0;
     std::vector<ColliderSlot*> pending;
 
     std::vector<TriggerPair> pairs;  // sorted by key
@@ -169,6 +183,9 @@ struct State {
     void EndPairs(ColliderSlot& slot, bool destroying);
     void Deliver(Collider& receiver, Collider& other, bool enter);
     void RefilterAll();
+    SyncEntry& Entry(const ColliderSlot& slot) { return slotSync[slot.index]; }
+    SyncEntry& Entry(const BodyRecord& body) { return bodySync[body.index]; }
+    bool Frozen(const ColliderSlot& slot) const;
 };
 
 // A Bullet shape for a collider's volume as it stands now (null when it has none).
