@@ -7,6 +7,8 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -110,6 +112,22 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+void Camera::DeclareFields(Declaration<Camera>& d) {
+    d.Field("_isMain", &Camera::_isMain)
+        .Field("_fieldOfView", &Camera::_fieldOfView)
+        .Field("_nearClipPlane", &Camera::_near)
+        .Field("_farClipPlane", &Camera::_far)
+        .Field("_orthographic", &Camera::_orthographic)
+        .Field("_orthographicSize", &Camera::_orthographicSize)
+        .Field("_backgroundColor", &Camera::_background)
+        .Field("_clearFlags", &Camera::_clearFlags)
+        .Field("_depth", &Camera::_depth)
+        .Field("_cullingMask", &Camera::_cullingMask)
+        .Field("_depthTextureMode", &Camera::_depthTextureMode)
+        .Field("_rect", &Camera::_rect);
+}
+GR_REGISTER_COMPONENT(Camera);
 
 void Camera::OnEnable() {
     _system = &RenderSystem::Of(Owner().GetWorld());

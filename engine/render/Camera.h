@@ -16,6 +16,8 @@ namespace engine {
 
 class RenderSystem;
 class RenderTexture;
+template <class T>
+class Declaration;
 
 // A view of the world. Cameras render in order of depth (lower first; equal depths keep the
 // order they were enabled in), each into its target texture or the screen, clearing first by its
@@ -89,6 +91,9 @@ public:
 
     // The view-projection matrix of the previous frame (for motion vectors).
     const Matrix4x4& PreviousViewProjection() const { return _previousViewProjection; }
+
+    // Editor-set fields (the target texture is an asset reference, left to the asset loaders).
+    static void DeclareFields(Declaration<Camera>& d);
 
     void OnEnable() override;
     void OnDisable() override;

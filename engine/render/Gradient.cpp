@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/serialization/Declaration.h"
+
 namespace engine {
+
+void Gradient::ColorKey::DeclareFields(Declaration<ColorKey>& d) {
+    d.Field("color", &ColorKey::color).Field("time", &ColorKey::time);
+}
+void Gradient::AlphaKey::DeclareFields(Declaration<AlphaKey>& d) {
+    d.Field("alpha", &AlphaKey::alpha).Field("time", &AlphaKey::time);
+}
+void Gradient::DeclareFields(Declaration<Gradient>& d) {
+    d.Field("colorKeys", &Gradient::_colors).Field("alphaKeys", &Gradient::_alphas).Field("mode", &Gradient::_mode);
+}
 
 Gradient::Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas, Mode mode) : _mode(mode) {
     SetKeys(std::move(colors), std::move(alphas));

@@ -9,6 +9,8 @@
 namespace engine {
 
 class RenderSystem;
+template <class T>
+class Declaration;
 
 // A light. The renderer lights the world with one directional light (the render settings' sun,
 // else the first enabled directional light); it shines along its object's forward axis. Point
@@ -33,6 +35,8 @@ public:
     void SetShadowNormalBias(float bias) { _shadowNormalBias = bias; }
     int32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(int32_t mask) { _cullingMask = mask; }
+
+    static void DeclareFields(Declaration<Light>& d);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -8,6 +8,9 @@
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/StripBuilder.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+#include "engine/serialization/MathFields.h"
 
 namespace engine {
 
@@ -19,6 +22,26 @@ const std::shared_ptr<Material>& LineRenderer::DefaultMaterial() {
     }();
     return m;
 }
+
+void LineRenderer::DeclareFields(Declaration<LineRenderer>& d) {
+    d.Base<Renderer>()
+        .Field("_positions", &LineRenderer::_positions)
+        .Field("_loop", &LineRenderer::_loop)
+        .Field("_useWorldSpace", &LineRenderer::_useWorldSpace)
+        .Field("_alignment", &LineRenderer::_alignment)
+        .Field("_widthMultiplier", &LineRenderer::_widthMultiplier)
+        .Field("_startWidth", &LineRenderer::_startWidth)
+        .Field("_endWidth", &LineRenderer::_endWidth)
+        .Field("_widthCurve", &LineRenderer::_widthCurve)
+        .Field("_useWidthCurve", &LineRenderer::_useWidthCurve)
+        .Field("_startColor", &LineRenderer::_startColor)
+        .Field("_endColor", &LineRenderer::_endColor)
+        .Field("_colorGradient", &LineRenderer::_gradient)
+        .Field("_useColorGradient", &LineRenderer::_useGradient)
+        .Field("_numCornerVertices", &LineRenderer::_cornerVertices)
+        .Field("_numCapVertices", &LineRenderer::_capVertices);
+}
+GR_REGISTER_COMPONENT(LineRenderer);
 
 LineRenderer::LineRenderer() {
     SetDefaultMaterial(DefaultMaterial());

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
+
 // A ribbon through a list of points, open or looped, in world space or in the object's space.
 // Width and colour run from start to end along the line's length (or follow the width curve and
 // the colour gradient when set). View alignment turns the ribbon to the camera; TransformZ lays
@@ -60,6 +63,7 @@ public:
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
 
     static const std::shared_ptr<Material>& DefaultMaterial();
+    static void DeclareFields(Declaration<LineRenderer>& d);
 
 private:
     std::vector<Vector3> _positions;

@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -33,6 +35,10 @@ void CollectMeshDraws(const Mesh& mesh, const std::vector<std::shared_ptr<Materi
         out.push_back(RendererDraw{&mesh, mesh.IndexStart(s), mesh.IndexCount(s), material, objectToWorld});
     }
 }
+
+// The mesh filter's mesh is an asset reference, left to the asset loaders.
+GR_REGISTER_COMPONENT(MeshFilter);
+GR_REGISTER_COMPONENT(MeshRenderer);
 
 const Mesh* MeshRenderer::DrawnMesh() const {
     const MeshFilter* filter = Owner().GetComponent<MeshFilter>();

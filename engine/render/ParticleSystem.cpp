@@ -11,6 +11,9 @@
 #include "engine/render/ParticleCollisionWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+#include "engine/serialization/MathFields.h"
 
 namespace engine {
 
@@ -35,6 +38,68 @@ void ForEachHookTarget(SceneObject& object, uint32_t hook, F&& call) {
     }
 }
 }  // namespace
+
+void MinMaxCurve::DeclareFields(Declaration<MinMaxCurve>& d) {
+    d.Field("constantMin", &MinMaxCurve::constantMin).Field("constantMax", &MinMaxCurve::constantMax);
+}
+void ParticleSystem::MainModule::DeclareFields(Declaration<MainModule>& d) {
+    d.Field("duration", &MainModule::duration)
+        .Field("loop", &MainModule::loop)
+        .Field("startDelay", &MainModule::startDelay)
+        .Field("startLifetime", &MainModule::startLifetime)
+        .Field("startSpeed", &MainModule::startSpeed)
+        .Field("startSize", &MainModule::startSize)
+        .Field("startColor", &MainModule::startColor)
+        .Field("startColorMax", &MainModule::startColorMax)
+        .Field("gravityModifier", &MainModule::gravityModifier)
+        .Field("simulationSpace", &MainModule::simulationSpace)
+        .Field("playOnAwake", &MainModule::playOnAwake)
+        .Field("maxParticles", &MainModule::maxParticles)
+        .Field("stopAction", &MainModule::stopAction)
+        .Field("useUnscaledTime", &MainModule::useUnscaledTime);
+}
+void ParticleSystem::Burst::DeclareFields(Declaration<Burst>& d) {
+    d.Field("time", &Burst::time).Field("count", &Burst::count);
+}
+void ParticleSystem::EmissionModule::DeclareFields(Declaration<EmissionModule>& d) {
+    d.Field("enabled", &EmissionModule::enabled)
+        .Field("rateOverTime", &EmissionModule::rateOverTime)
+        .Field("bursts", &EmissionModule::bursts);
+}
+void ParticleSystem::ShapeModule::DeclareFields(Declaration<ShapeModule>& d) {
+    d.Field("enabled", &ShapeModule::enabled)
+        .Field("shapeType", &ShapeModule::shapeType)
+        .Field("angle", &ShapeModule::angle)
+        .Field("radius", &ShapeModule::radius)
+        .Field("boxSize", &ShapeModule::boxSize);
+}
+void ParticleSystem::SizeOverLifetimeModule::DeclareFields(Declaration<SizeOverLifetimeModule>& d) {
+    d.Field("enabled", &SizeOverLifetimeModule::enabled).Field("size", &SizeOverLifetimeModule::size);
+}
+void ParticleSystem::ColorOverLifetimeModule::DeclareFields(Declaration<ColorOverLifetimeModule>& d) {
+    d.Field("enabled", &ColorOverLifetimeModule::enabled).Field("color", &ColorOverLifetimeModule::color);
+}
+void ParticleSystem::CollisionModule::DeclareFields(Declaration<CollisionModule>& d) {
+    d.Field("enabled", &CollisionModule::enabled)
+        .Field("type", &CollisionModule::type)
+        .Field("planes", &CollisionModule::planes)
+        .Field("bounce", &CollisionModule::bounce)
+        .Field("dampen", &CollisionModule::dampen)
+        .Field("lifetimeLoss", &CollisionModule::lifetimeLoss)
+        .Field("collidesWith", &CollisionModule::collidesWith)
+        .Field("sendCollisionMessages", &CollisionModule::sendCollisionMessages);
+}
+void ParticleSystem::DeclareFields(Declaration<ParticleSystem>& d) {
+    d.Base<Renderer>()
+        .Field("main", &ParticleSystem::_main)
+        .Field("emission", &ParticleSystem::_emission)
+        .Field("shape", &ParticleSystem::_shape)
+        .Field("sizeOverLifetime", &ParticleSystem::_sizeOverLifetime)
+        .Field("colorOverLifetime", &ParticleSystem::_colorOverLifetime)
+        .Field("collision", &ParticleSystem::_collision);
+    d.Method("Play", &ParticleSystem::Play).Method("Clear", &ParticleSystem::Clear);
+}
+GR_REGISTER_COMPONENT(ParticleSystem);
 
 const std::shared_ptr<Material>& ParticleSystem::DefaultMaterial() {
     static const std::shared_ptr<Material> m = [] {

@@ -16,6 +16,8 @@ namespace engine {
 class RenderSystem;
 class SceneObject;
 class Transform;
+template <class T>
+class Declaration;
 
 // A constant or a value picked uniformly between two constants for each particle.
 struct MinMaxCurve {
@@ -24,6 +26,7 @@ struct MinMaxCurve {
     MinMaxCurve() = default;
     MinMaxCurve(float constant) : constantMin(constant), constantMax(constant) {}  // NOLINT: a plain value reads naturally
     MinMaxCurve(float min, float max) : constantMin(min), constantMax(max) {}
+    static void DeclareFields(Declaration<MinMaxCurve>& d);
 };
 
 // Where a particle hit something, with its velocity just before.
@@ -39,6 +42,21 @@ enum class ParticleSystemStopAction : int32_t { None = 0, Disable = 1, Destroy =
 enum class ParticleSystemStopBehavior : int32_t { StopEmittingAndClear = 0, StopEmitting = 1 };
 enum class ParticleSystemShapeType : int32_t { Sphere = 0, Hemisphere = 1, Cone = 4, Box = 5 };
 enum class ParticleSystemCollisionType : int32_t { Planes = 0, World = 1 };
+
+inline void DeclareEnum(EnumDeclaration<ParticleSystemSimulationSpace>& e) {
+    e.Value("Local", ParticleSystemSimulationSpace::Local).Value("World", ParticleSystemSimulationSpace::World);
+}
+inline void DeclareEnum(EnumDeclaration<ParticleSystemStopAction>& e) {
+    e.Value("None", ParticleSystemStopAction::None).Value("Disable", ParticleSystemStopAction::Disable)
+        .Value("Destroy", ParticleSystemStopAction::Destroy).Value("Callback", ParticleSystemStopAction::Callback);
+}
+inline void DeclareEnum(EnumDeclaration<ParticleSystemShapeType>& e) {
+    e.Value("Sphere", ParticleSystemShapeType::Sphere).Value("Hemisphere", ParticleSystemShapeType::Hemisphere)
+        .Value("Cone", ParticleSystemShapeType::Cone).Value("Box", ParticleSystemShapeType::Box);
+}
+inline void DeclareEnum(EnumDeclaration<ParticleSystemCollisionType>& e) {
+    e.Value("Planes", ParticleSystemCollisionType::Planes).Value("World", ParticleSystemCollisionType::World);
+}
 
 // Camera-facing particles: emitted over time and in bursts from a shape, moved by speed and
 // gravity, sized and coloured over their life, optionally bouncing off collision planes or the
@@ -62,15 +80,18 @@ public:
         int32_t maxParticles = 1000;
         ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
         bool useUnscaledTime = false;
+        static void DeclareFields(Declaration<MainModule>& d);
     };
     struct Burst {
         float time = 0;
         int32_t count = 10;
+        static void DeclareFields(Declaration<Burst>& d);
     };
     struct EmissionModule {
         bool enabled = true;
         float rateOverTime = 10;
         std::vector<Burst> bursts;
+        static void DeclareFields(Declaration<EmissionModule>& d);
     };
     struct ShapeModule {
         bool enabled = true;
@@ -78,14 +99,17 @@ public:
         float angle = 25;    // cone half-angle in degrees, opening along the object's z axis
         float radius = 1;
         Vector3 boxSize{1, 1, 1};
+        static void DeclareFields(Declaration<ShapeModule>& d);
     };
     struct SizeOverLifetimeModule {
         bool enabled = false;
         AnimationCurve size = AnimationCurve::Linear(0, 1, 1, 1);
+        static void DeclareFields(Declaration<SizeOverLifetimeModule>& d);
     };
     struct ColorOverLifetimeModule {
         bool enabled = false;
         Gradient color;
+        static void DeclareFields(Declaration<ColorOverLifetimeModule>& d);
     };
     struct CollisionModule {
         bool enabled = false;
@@ -96,6 +120,7 @@ public:
         float lifetimeLoss = 0;
         int32_t collidesWith = -1;
         bool sendCollisionMessages = false;
+        static void DeclareFields(Declaration<CollisionModule>& d);
     };
     struct Particle {
         Vector3 position;
@@ -148,6 +173,8 @@ public:
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
 
     static const std::shared_ptr<Material>& DefaultMaterial();
+    // The modules as editor-set fields ("main", "emission", ...); methods Play, Stop, Clear.
+    static void DeclareFields(Declaration<ParticleSystem>& d);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/serialization/EnumDescription.h"
+
 namespace engine {
 
 // Values are stored in scene files by number; keep them stable.
@@ -47,5 +49,34 @@ inline constexpr int32_t GeometryLast = 2500;  // queues above this draw back to
 inline constexpr int32_t Transparent = 3000;
 inline constexpr int32_t Overlay = 4000;
 }  // namespace RenderQueue
+
+// Names for scene files.
+inline void DeclareEnum(EnumDeclaration<ShadowCastingMode>& e) {
+    e.Value("Off", ShadowCastingMode::Off).Value("On", ShadowCastingMode::On)
+        .Value("TwoSided", ShadowCastingMode::TwoSided).Value("ShadowsOnly", ShadowCastingMode::ShadowsOnly);
+}
+inline void DeclareEnum(EnumDeclaration<LightType>& e) {
+    e.Value("Spot", LightType::Spot).Value("Directional", LightType::Directional).Value("Point", LightType::Point);
+}
+inline void DeclareEnum(EnumDeclaration<LightShadows>& e) {
+    e.Value("None", LightShadows::None).Value("Hard", LightShadows::Hard).Value("Soft", LightShadows::Soft);
+}
+inline void DeclareEnum(EnumDeclaration<ShadowQuality>& e) {
+    e.Value("Disable", ShadowQuality::Disable).Value("HardOnly", ShadowQuality::HardOnly).Value("All", ShadowQuality::All);
+}
+inline void DeclareEnum(EnumDeclaration<FogMode>& e) {
+    e.Value("Linear", FogMode::Linear).Value("Exponential", FogMode::Exponential)
+        .Value("ExponentialSquared", FogMode::ExponentialSquared);
+}
+inline void DeclareEnum(EnumDeclaration<AmbientMode>& e) {
+    e.Value("Skybox", AmbientMode::Skybox).Value("Trilight", AmbientMode::Trilight).Value("Flat", AmbientMode::Flat);
+}
+inline void DeclareEnum(EnumDeclaration<CameraClearFlags>& e) {
+    e.Value("Skybox", CameraClearFlags::Skybox).Value("SolidColor", CameraClearFlags::SolidColor)
+        .Value("Depth", CameraClearFlags::Depth).Value("Nothing", CameraClearFlags::Nothing);
+}
+inline void DeclareEnum(EnumDeclaration<LineAlignment>& e) {
+    e.Value("View", LineAlignment::View).Value("TransformZ", LineAlignment::TransformZ);
+}
 
 }  // namespace engine

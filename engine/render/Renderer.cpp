@@ -2,6 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -57,6 +59,15 @@ void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
 void Renderer::SetDefaultMaterial(std::shared_ptr<Material> material) {
     if (_materials.empty()) SetSharedMaterial(std::move(material));
 }
+
+void Renderer::DeclareFields(Declaration<Renderer>& d) {
+    d.Field("_shadowCastingMode", &Renderer::_shadowCasting)
+        .Field("_receiveShadows", &Renderer::_receiveShadows)
+        .Field("_useLightProbes", &Renderer::_useLightProbes)
+        .Field("_useReflectionProbes", &Renderer::_useReflectionProbes)
+        .Field("_sortingOrder", &Renderer::_sortingOrder);
+}
+GR_REGISTER_COMPONENT(Renderer);
 
 void Renderer::OnEnable() {
     _system = &RenderSystem::Of(Owner().GetWorld());

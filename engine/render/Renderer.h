@@ -17,6 +17,8 @@ class Camera;
 class Mesh;
 class RenderSystem;
 class StaticBatch;
+template <class T>
+class Declaration;
 
 // What a renderer is drawn for: one camera's view (or that camera's shadow pass).
 struct RenderView {
@@ -87,6 +89,9 @@ public:
 
     // Appends what this renderer draws for the view. Called only while it is enabled and active.
     virtual void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) = 0;
+
+    // Editor-set fields; the material list is an asset list, left to the asset loaders.
+    static void DeclareFields(Declaration<Renderer>& d);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -2,8 +2,15 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void SkinnedMeshRenderer::DeclareFields(Declaration<SkinnedMeshRenderer>& d) {
+    d.Base<Renderer>().Field("_rootBone", &SkinnedMeshRenderer::_rootBone).Field("_bones", &SkinnedMeshRenderer::_bones);
+}
+GR_REGISTER_COMPONENT(SkinnedMeshRenderer);
 
 Bounds SkinnedMeshRenderer::WorldBounds() const {
     if (_mesh == nullptr) return Bounds(GetTransform().Position(), Vector3::Zero());

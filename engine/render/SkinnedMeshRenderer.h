@@ -10,6 +10,8 @@
 namespace engine {
 
 class Transform;
+template <class T>
+class Declaration;
 
 // A character's model: a mesh of several parts (one sub-mesh per part, each with its own
 // material) carried by the renderer itself. The skins swap whole models and edit the material
@@ -23,6 +25,9 @@ public:
     void SetRootBone(Transform* bone) { _rootBone = bone; }
     const std::vector<Ref<Transform>>& Bones() const { return _bones; }
     void SetBones(std::vector<Ref<Transform>> bones) { _bones = std::move(bones); }
+
+    // Editor-set fields (the mesh is an asset reference, left to the asset loaders).
+    static void DeclareFields(Declaration<SkinnedMeshRenderer>& d);
 
     Bounds WorldBounds() const override;
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;

@@ -2,6 +2,8 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -13,6 +15,11 @@ const std::shared_ptr<Material>& SpriteRenderer::DefaultMaterial() {
     }();
     return m;
 }
+
+void SpriteRenderer::DeclareFields(Declaration<SpriteRenderer>& d) {
+    d.Base<Renderer>().Field("_color", &SpriteRenderer::_color).Field("_flipX", &SpriteRenderer::_flipX).Field("_flipY", &SpriteRenderer::_flipY);
+}
+GR_REGISTER_COMPONENT(SpriteRenderer);
 
 SpriteRenderer::SpriteRenderer() {
     SetDefaultMaterial(DefaultMaterial());

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
+
 // Draws a sprite as a quad in the object's x-y plane, tinted by its colour (alpha is the
 // sprite's opacity) and optionally mirrored. Sprites draw in the transparent queue, back to
 // front, with the sorting order deciding between overlapping ones.
@@ -30,6 +33,8 @@ public:
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
 
     static const std::shared_ptr<Material>& DefaultMaterial();
+    // Editor-set fields (the sprite itself is an asset reference, left to the asset loaders).
+    static void DeclareFields(Declaration<SpriteRenderer>& d);
 
 private:
     void Rebuild();

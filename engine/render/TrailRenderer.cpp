@@ -6,8 +6,26 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/StripBuilder.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void TrailRenderer::DeclareFields(Declaration<TrailRenderer>& d) {
+    d.Base<Renderer>()
+        .Field("_time", &TrailRenderer::_time)
+        .Field("_minVertexDistance", &TrailRenderer::_minVertexDistance)
+        .Field("_emitting", &TrailRenderer::_emitting)
+        .Field("_widthMultiplier", &TrailRenderer::_widthMultiplier)
+        .Field("_startWidth", &TrailRenderer::_startWidth)
+        .Field("_endWidth", &TrailRenderer::_endWidth)
+        .Field("_startColor", &TrailRenderer::_startColor)
+        .Field("_endColor", &TrailRenderer::_endColor)
+        .Field("_colorGradient", &TrailRenderer::_gradient)
+        .Field("_useColorGradient", &TrailRenderer::_useGradient);
+    d.Method("Clear", &TrailRenderer::Clear);
+}
+GR_REGISTER_COMPONENT(TrailRenderer);
 
 TrailRenderer::TrailRenderer() {
     SetDefaultMaterial(LineRenderer::DefaultMaterial());

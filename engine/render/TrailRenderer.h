@@ -10,6 +10,8 @@
 namespace engine {
 
 class RenderSystem;
+template <class T>
+class Declaration;
 
 // A ribbon behind a moving object: a point is left wherever the object has moved at least the
 // minimum vertex distance, and points older than Time() seconds (game time) fall away. The
@@ -42,6 +44,8 @@ public:
 
     Bounds WorldBounds() const override;
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
+
+    static void DeclareFields(Declaration<TrailRenderer>& d);
 
     void OnEnable() override;
     void OnDisable() override;
