@@ -12,6 +12,7 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/JsonSerializer.h"
+#include "engine/tween/Tweens.h"
 #include "game/core/GameLogger.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/services/Analytics.h"
@@ -46,6 +47,7 @@ void Game::OnAwake() {
         AndroidResolution(engine::Screen::Width(), engine::Screen::Height(), w, h);
         engine::Screen::SetResolution(w, h, true);
     }
+    engine::Tweens::SetCapacity(500, 50);
 }
 
 void Game::OnStart() {

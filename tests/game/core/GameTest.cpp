@@ -11,6 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/serialization/JsonSerializer.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/tween/TweenManager.h"
 #include "game/core/Game.h"
 #include "game/services/Analytics.h"
 
@@ -46,6 +47,7 @@ TEST(GameTest, FirstStartSendsTheEventOnceAndLaterStartsLoad) {
     EXPECT_EQ(game.Data()->Version, engine::Application::Version());
     EXPECT_EQ(engine::Application::TargetFrameRate(), 300);
     EXPECT_EQ(engine::Application::VSyncCount(), 0);
+    EXPECT_GE(engine::TweenManager::Current().Capacity(), 500u);
 
     w.Restart();  // quitting saved the state
     w.ClearLogs();
