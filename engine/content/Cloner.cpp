@@ -60,7 +60,18 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
     // Every class is checked before anything is made, so a clone is made whole or not at all.
     ClassCache classes;
     std::vector<const ComponentClass*> classOf;  // per live component, in order
-    for (const Source& s : sources) {
+    std::vector<const ComponentClass*> transformClassOf(sources.size(), nullptr);  // for transform subclasses
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Source& s = sources[i];
+        const Transform& t = s.object->GetTransform();
+        if (&t.TypeInfo() != &TypeInfoOf<Transform>()) {
+            const ComponentClass* cls = classes.Of(t);
+            if (cls == nullptr || cls->createObject == nullptr)
+                throw InvalidOperationError("'" + std::string(s.object->Name()) + "' cannot be cloned: its transform class " +
+                                            std::string(t.TypeInfo().name) + " is not registered with GR_REGISTER_COMPONENT "
+                                            "or has no static CreateObject(name, parent).");
+            transformClassOf[i] = cls;
+        }
         for (std::size_t k = 1; k < s.object->ComponentCount(); ++k) {
             const Component& c = s.object->ComponentAt(k);
             if (!c.IsAlive()) continue;
@@ -79,6 +90,7 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
     std::vector<SceneObject*> clones(sources.size(), nullptr);
     std::vector<Pair> pairs;
     pairs.reserve(componentCount);
+    std::size_t nextClass = 0;
 
     world.BeginActivationBatch();
     try {
@@ -86,7 +98,9 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
             const SceneObject& o = *sources[i].object;
             Transform* under = i == 0 ? (placement == Placement::Local ? parent : nullptr)
                                       : &clones[sources[i].parent]->GetTransform();
-            SceneObject& c = world.CreateObject(std::string(o.Name()), under);
+            const ComponentClass* transformClass = transformClassOf[i];
+            SceneObject& c = transformClass != nullptr ? transformClass->createObject(std::string(o.Name()), under)
+                                                       : world.CreateObject(std::string(o.Name()), under);
             clones[i] = &c;
             // Inactive before its children exist, so they are never active for a moment.
             if (!o.ActiveSelf()) c.SetActive(false);
@@ -106,10 +120,11 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
             }
             map.Add(&o, &c);
             map.Add(&ot, &ct);
+            if (transformClass != nullptr) pairs.push_back({&ot, &ct, transformClass});
             for (std::size_t k = 1; k < o.ComponentCount(); ++k) {
                 const Component& oc = o.ComponentAt(k);
                 if (!oc.IsAlive()) continue;
-                const ComponentClass* cls = classOf[pairs.size()];
+                const ComponentClass* cls = classOf[nextClass++];
                 Component& nc = cls->create(c);
                 if (!oc.Enabled()) nc.SetEnabled(false);
                 map.Add(&oc, &nc);

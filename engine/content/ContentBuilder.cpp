@@ -83,10 +83,28 @@ SceneObject& ContentBuilder::BuildPlain(const Json& entry, Transform* parent) {
         if (!it->is_string()) Expected(_ctx, "a name", *it);
         name = it->get<std::string>();
     }
-    SceneObject& o = _world.CreateObject(std::move(name), parent);
+    const ComponentClass* transformClass = nullptr;
+    if (auto t = entry.find("transform"); t != entry.end() && t->is_object()) {
+        if (auto type = t->find("type"); type != t->end()) {
+            PathScope at(_ctx, "transform");
+            PathScope typeAt(_ctx, "type");
+            if (!type->is_string()) Expected(_ctx, "a transform class name", *type);
+            std::string problem;
+            transformClass = ComponentRegistry::Find(type->get_ref<const std::string&>(), &problem);
+            if (transformClass == nullptr) Fail(_ctx, problem);
+            if (transformClass->typeInfo == &TypeInfoOf<Transform>()) {
+                transformClass = nullptr;
+            } else if (transformClass->createObject == nullptr) {
+                Fail(_ctx, transformClass->name + " is not a transform class that files can make (it needs a static "
+                                                  "CreateObject(name, parent))");
+            }
+        }
+    }
+    SceneObject& o = transformClass != nullptr ? transformClass->createObject(std::move(name), parent)
+                                               : _world.CreateObject(std::move(name), parent);
     // Recorded at once: if anything below fails, rollback finds it.
     if (parent == _rootParent) _roots.push_back(&o);
-    ApplyProperties(o, entry);
+    ApplyProperties(o, entry, true);
     if (auto it = entry.find("id"); it != entry.end()) {
         PathScope at(_ctx, "id");
         Register(ReadId(*it), o);
@@ -119,7 +137,7 @@ SceneObject& ContentBuilder::BuildInstance(const Json& entry, Transform* parent)
     Instance& inst = *instance;
     _instances.push_back(std::move(instance));
 
-    ApplyProperties(o, entry);
+    ApplyProperties(o, entry, false);
     if (auto it = entry.find("id"); it != entry.end()) {
         PathScope at(_ctx, "id");
         const std::string id = ReadId(*it);
@@ -147,7 +165,7 @@ SceneObject& ContentBuilder::BuildInstance(const Json& entry, Transform* parent)
     return o;
 }
 
-void ContentBuilder::ApplyProperties(SceneObject& o, const Json& entry) {
+void ContentBuilder::ApplyProperties(SceneObject& o, const Json& entry, bool plain) {
     if (auto it = entry.find("name"); it != entry.end()) {
         PathScope at(_ctx, "name");
         if (!it->is_string()) Expected(_ctx, "a name", *it);
@@ -181,7 +199,7 @@ void ContentBuilder::ApplyProperties(SceneObject& o, const Json& entry) {
     }
     if (auto it = entry.find("transform"); it != entry.end()) {
         PathScope at(_ctx, "transform");
-        ApplyTransform(o.GetTransform(), *it);
+        ApplyTransform(o.GetTransform(), *it, plain);
     }
     if (auto it = entry.find("fields"); it != entry.end()) {
         PathScope at(_ctx, "fields");
@@ -189,9 +207,17 @@ void ContentBuilder::ApplyProperties(SceneObject& o, const Json& entry) {
     }
 }
 
-void ContentBuilder::ApplyTransform(Transform& t, const Json& value) {
+void ContentBuilder::ApplyTransform(Transform& t, const Json& value, bool plain) {
     if (!value.is_object()) Expected(_ctx, "a transform {\"position\", \"rotation\", \"scale\"}", value);
-    CheckMembers(value, {"position", "rotation", "scale"}, "a transform", _ctx);
+    if (plain) {
+        CheckMembers(value, {"type", "position", "rotation", "scale", "fields"}, "a transform", _ctx);
+    } else {
+        if (value.contains("type")) {
+            PathScope at(_ctx, "type");
+            Fail(_ctx, "an instance keeps its template's transform class");
+        }
+        CheckMembers(value, {"position", "rotation", "scale", "fields"}, "a transform", _ctx);
+    }
     const ValueType& vector = ValueTypeOf<Vector3>();
     if (auto it = value.find("position"); it != value.end()) {
         PathScope at(_ctx, "position");
@@ -218,6 +244,12 @@ void ContentBuilder::ApplyTransform(Transform& t, const Json& value) {
         Vector3 s = t.LocalScale();
         json::Read(vector, &s, *it, _ctx);
         t.SetLocalScale(s);
+    }
+    if (auto it = value.find("fields"); it != value.end()) {
+        PathScope at(_ctx, "fields");
+        const ComponentClass* cls = ComponentRegistry::Of(t);
+        if (cls == nullptr) Fail(_ctx, "the transform class " + std::string(t.TypeInfo().name) + " declares no fields");
+        Defer(t, cls->Description(), *it);
     }
 }
 
@@ -294,7 +326,7 @@ void ContentBuilder::ApplyOverride(const Instance& instance, const Json& entry) 
     if (auto* o = dynamic_cast<SceneObject*>(clone)) {
         CheckMembers(entry, {"target", "name", "active", "layer", "static", "transform", "fields"},
                      "an override of an object", _ctx);
-        ApplyProperties(*o, entry);
+        ApplyProperties(*o, entry, false);
         return;
     }
     auto* c = dynamic_cast<Component*>(clone);

@@ -64,8 +64,9 @@ private:
 
     SceneObject& BuildPlain(const json::Json& entry, Transform* parent);
     SceneObject& BuildInstance(const json::Json& entry, Transform* parent);
-    void ApplyProperties(SceneObject& object, const json::Json& entry);
-    void ApplyTransform(Transform& transform, const json::Json& value);
+    // plain: an object of this file (not a template instance), which may choose its transform class.
+    void ApplyProperties(SceneObject& object, const json::Json& entry, bool plain);
+    void ApplyTransform(Transform& transform, const json::Json& value, bool plain);
     void AddComponents(SceneObject& object, const json::Json& list);
     void OverrideByType(SceneObject& object, const json::Json& map);
     void ApplyOverride(const Instance& instance, const json::Json& entry);

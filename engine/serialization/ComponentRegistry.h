@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/serialization/Declaration.h"
 
 namespace engine {
@@ -20,6 +21,9 @@ struct ComponentClass {
     // classes, the transform).
     Component& (*create)(SceneObject&) = nullptr;
     const TypeDescription& (*describe)() = nullptr;
+    // For a transform class (RectTransform): makes a scene object whose transform is one, through
+    // the class's static CreateObject(name, parent). Null for other classes.
+    SceneObject& (*createObject)(std::string name, Transform* parent) = nullptr;
     // The address the declared fields are relative to, for a component of exactly this class
     // (no dynamic cast: the class is known from the component's type record).
     void* (*fieldsOf)(Component*) = nullptr;
@@ -40,8 +44,14 @@ public:
         c.typeInfo = &TypeInfoOf<T>();
         c.describe = &DescriptionOf<T>;
         c.fieldsOf = [](Component* component) -> void* { return static_cast<T*>(component); };
-        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        if constexpr (std::is_base_of_v<Transform, T>) {
+            if constexpr (requires(std::string name, Transform* parent) { T::CreateObject(std::move(name), parent); })
+                c.createObject = [](std::string name, Transform* parent) -> SceneObject& {
+                    return T::CreateObject(std::move(name), parent);
+                };
+        } else if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             c.create = [](SceneObject& o) -> Component& { return o.AddComponent<T>(); };
+        }
         return Add(std::move(c), typeid(T));
     }
 

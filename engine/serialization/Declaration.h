@@ -127,13 +127,36 @@ public:
         return *this;
     }
 
+    // A value set through its setter, for classes whose setters keep other state in step (a UI
+    // element's anchors): Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin).
+    template <class C, class R, class S, class P>
+    Declaration& Property(std::string_view name, R (C::*getter)() const, S (C::*setter)(P)) {
+        static_assert(std::is_base_of_v<C, T>, "the property must belong to the declared class or a base of it");
+        using V = std::remove_cvref_t<R>;
+        static_assert(std::is_same_v<V, std::remove_cvref_t<P>>, "the getter and the setter must agree on the type");
+        static_assert(std::is_default_constructible_v<V> && std::is_copy_assignable_v<V>,
+                      "a property's type must be default-constructible and copyable");
+        FieldInfo f;
+        f.name = std::string(name);
+        f.offset = detail::BaseOffset<T, C>();
+        f.type = &ValueTypeOf<V>();
+        f.get = [getter](const void* self, void* out) { *static_cast<V*>(out) = (static_cast<const C*>(self)->*getter)(); };
+        f.set = [setter](void* self, const void* in) { (static_cast<C*>(self)->*setter)(*static_cast<const V*>(in)); };
+        AddField(std::move(f));
+        return *this;
+    }
+
     // Takes in the fields and methods of a base class, ahead of this class's own.
     template <class B>
     Declaration& Base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>() needs a base class of the declared one");
         const TypeDescription& base = DescriptionOf<B>();
         const std::ptrdiff_t shift = detail::BaseOffset<T, B>();
-        for (const FieldInfo& f : base.fields) Add(f.name, f.offset + shift, *f.type);
+        for (const FieldInfo& f : base.fields) {
+            FieldInfo copy = f;
+            copy.offset += shift;
+            AddField(std::move(copy));
+        }
         for (const MethodInfo& m : base.methods) {
             MethodInfo copy = m;
             copy.offset += shift;
@@ -173,9 +196,16 @@ public:
 
 private:
     void Add(std::string_view name, std::ptrdiff_t offset, const ValueType& type) {
-        if (_d.FindField(name) != nullptr)
-            detail::DeclarationError("Field '" + std::string(name) + "' of " + _d.name + " is declared twice.");
-        _d.fields.push_back(FieldInfo{std::string(name), offset, &type});
+        FieldInfo f;
+        f.name = std::string(name);
+        f.offset = offset;
+        f.type = &type;
+        AddField(std::move(f));
+    }
+    void AddField(FieldInfo f) {
+        if (_d.FindField(f.name) != nullptr)
+            detail::DeclarationError("Field '" + f.name + "' of " + _d.name + " is declared twice.");
+        _d.fields.push_back(std::move(f));
     }
     void AddMethod(MethodInfo method) {
         if (_d.FindMethod(method.name) != nullptr)
@@ -265,6 +295,10 @@ const ValueType& ValueTypeOf() {
     static const ValueType type = [] {
         ValueType v;
         ValueTraits<T>::Describe(v);
+        if constexpr (std::is_default_constructible_v<T>) {
+            v.make = []() -> void* { return new T(); };
+            v.destroy = [](void* p) { delete static_cast<T*>(p); };
+        }
         return v;
     }();
     return type;

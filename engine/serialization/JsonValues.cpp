@@ -152,6 +152,27 @@ void ReadEnum(const ValueType& type, void* value, const Json& j, ReadContext& ct
     }
 }
 
+// A plain field is read in place; a property through a temporary: get, overwrite, set.
+void ReadField(const FieldInfo& f, void* object, const Json& j, ReadContext& ctx) {
+    void* at = static_cast<char*>(object) + f.offset;
+    if (!f.IsProperty()) {
+        Read(*f.type, at, j, ctx);
+        return;
+    }
+    ScratchValue scratch(*f.type);
+    f.get(at, scratch.Get());
+    Read(*f.type, scratch.Get(), j, ctx);
+    f.set(at, scratch.Get());
+}
+
+Json WriteField(const FieldInfo& f, const void* object, ReferenceForm refs) {
+    const void* at = static_cast<const char*>(object) + f.offset;
+    if (!f.IsProperty()) return Write(*f.type, at, refs);
+    ScratchValue scratch(*f.type);
+    f.get(at, scratch.Get());
+    return Write(*f.type, scratch.Get(), refs);
+}
+
 void ReadStruct(const ValueType& type, void* value, const Json& j, ReadContext& ctx) {
     const TypeDescription& d = *type.description;
     if (j.is_object()) {
@@ -162,8 +183,7 @@ void ReadStruct(const ValueType& type, void* value, const Json& j, ReadContext& 
                           d.name + ", found " + Describe(j));
         for (std::size_t i = 0; i < d.fields.size(); ++i) {
             PathScope at(ctx, i);
-            const FieldInfo& f = d.fields[i];
-            Read(*f.type, static_cast<char*>(value) + f.offset, j[i], ctx);
+            ReadField(d.fields[i], value, j[i], ctx);
         }
     } else if (j.is_string() && d.readText != nullptr) {
         if (!d.readText(value, j.get_ref<const std::string&>()))
@@ -367,7 +387,7 @@ void ReadFields(const TypeDescription& d, void* object, const Json& j, ReadConte
             if (!ctx.strictFields) continue;
             Fail(ctx, "unknown field '" + it.key() + "' of " + d.name + "; it declares " + d.FieldNames());
         }
-        Read(*field->type, static_cast<char*>(object) + field->offset, it.value(), ctx);
+        ReadField(*field, object, it.value(), ctx);
     }
 }
 
@@ -434,7 +454,7 @@ Json Write(const ValueType& type, const void* value, ReferenceForm refs) {
             const TypeDescription& d = *type.description;
             if (!d.arrayForm) return WriteFields(d, value, refs);
             Json out = Json::array();
-            for (const FieldInfo& f : d.fields) out.push_back(Write(*f.type, static_cast<const char*>(value) + f.offset, refs));
+            for (const FieldInfo& f : d.fields) out.push_back(WriteField(f, value, refs));
             return out;
         }
         case ValueKind::List:
@@ -491,7 +511,7 @@ Json Write(const ValueType& type, const void* value, ReferenceForm refs) {
 
 Json WriteFields(const TypeDescription& d, const void* object, ReferenceForm refs) {
     Json out = Json::object();
-    for (const FieldInfo& f : d.fields) out[f.name] = Write(*f.type, static_cast<const char*>(object) + f.offset, refs);
+    for (const FieldInfo& f : d.fields) out[f.name] = WriteField(f, object, refs);
     return out;
 }
 

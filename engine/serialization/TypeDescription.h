@@ -13,11 +13,16 @@ namespace engine {
 class Object;
 struct ValueType;
 
-// One declared field: where it sits in its object and what type it has.
+// One declared field: where it sits in its object and what type it has. A property (declared
+// with a getter and a setter) is read and written through them instead.
 struct FieldInfo {
     std::string name;
-    std::ptrdiff_t offset = 0;  // from the address of the described class
+    std::ptrdiff_t offset = 0;  // from the described class to the member, or to the property's class
     const ValueType* type = nullptr;
+    std::function<void(const void* self, void* out)> get;
+    std::function<void(void* self, const void* in)> set;
+
+    bool IsProperty() const { return static_cast<bool>(set); }
 };
 
 // One method that files may call by name (scene events, animation events).

@@ -86,7 +86,17 @@ void ValueCopier::CopyFields(const TypeDescription& description, const void* fro
     for (const FieldInfo& f : description.fields) {
         const void* source = static_cast<const char*>(from) + f.offset;
         void* target = static_cast<char*>(to) + f.offset;
-        if (!f.type->hasReferences && f.type->assign != nullptr) {
+        if (f.IsProperty()) {
+            ScratchValue value(*f.type);
+            f.get(source, value.Get());
+            if (f.type->hasReferences) {
+                ScratchValue remapped(*f.type);
+                CopyValue(*f.type, value.Get(), remapped.Get(), map);
+                f.set(target, remapped.Get());
+            } else {
+                f.set(target, value.Get());
+            }
+        } else if (!f.type->hasReferences && f.type->assign != nullptr) {
             f.type->assign(target, source);
         } else {
             CopyValue(*f.type, source, target, map);

@@ -42,6 +42,9 @@ struct ValueType {
     // are copied with assign.
     bool hasReferences = false;
     void (*assign)(void* to, const void* from) = nullptr;
+    // A default value on the heap, for properties read and written through a temporary.
+    void* (*make)() = nullptr;
+    void (*destroy)(void*) = nullptr;
 
     // Integer and Enum: the value as 64 bits, and the range a file may write.
     bool isSigned = true;
@@ -98,6 +101,20 @@ struct ValueType {
     void (*freeProxy)(void*) = nullptr;
     void (*toProxy)(const void* value, void* proxy) = nullptr;
     void (*fromProxy)(void* value, const void* proxy) = nullptr;
+};
+
+// A default-made value of a type, for the time a property is read or written.
+class ScratchValue {
+public:
+    explicit ScratchValue(const ValueType& type) : _type(type), _value(type.make()) {}
+    ~ScratchValue() { _type.destroy(_value); }
+    ScratchValue(const ScratchValue&) = delete;
+    ScratchValue& operator=(const ScratchValue&) = delete;
+    void* Get() const { return _value; }
+
+private:
+    const ValueType& _type;
+    void* _value;
 };
 
 }  // namespace engine

@@ -129,6 +129,22 @@ TEST_F(Cloning, RefusesAClassItCannotMakeAndMakesNothing) {
     EXPECT_EQ(world.GetWorld().ObjectCount(), before);
 }
 
+TEST_F(Cloning, KeepsTheTransformClassAndSetsPropertiesThroughSetters) {
+    SceneObject& ui = Panel::CreateObject("UI", nullptr);
+    static_cast<Panel&>(ui.GetTransform()).SetSize({5, 6});
+    Panel::CreateObject("Child", &ui.GetTransform());
+    Spinner& s = ui.AddComponent<Spinner>();
+    s.SetLevel(4);
+    SceneObject& clone = Cloner::Clone(ui);
+    auto* panel = dynamic_cast<Panel*>(&clone.GetTransform());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Size(), Vector2(5, 6));
+    EXPECT_EQ(panel->setCount, 1);
+    EXPECT_NE(dynamic_cast<Panel*>(clone.GetTransform().Find("Child")), nullptr);
+    EXPECT_EQ(clone.GetComponent<Spinner>()->level, 4);
+    EXPECT_EQ(clone.GetComponent<Spinner>()->levelSets, 1);
+}
+
 TEST_F(Cloning, SubclassesCarryTheirBasesFields) {
     SceneObject& o = world.Create("Magnet");
     MagnetPickup& m = o.AddComponent<MagnetPickup>();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/content/Resources.h"
+#include "engine/core/World.h"
 #include "engine/serialization/ComponentRegistry.h"
 
 namespace contenttest {
@@ -19,6 +20,7 @@ void Range::DeclareFields(engine::Declaration<Range>& d) {
 
 void Spinner::DeclareFields(engine::Declaration<Spinner>& d) {
     d.Field("speed", &Spinner::speed)
+        .Property("level", &Spinner::Level, &Spinner::SetLevel)
         .Method("Hit", &Spinner::Hit)
         .Method("AddHits", &Spinner::AddHits)
         .Method("Say", &Spinner::Say);
@@ -62,6 +64,15 @@ void Speaker::DeclareFields(engine::Declaration<Speaker>& d) {
     d.Field("clip", &Speaker::clip).Field("prefab", &Speaker::prefab);
 }
 
+engine::SceneObject& Panel::CreateObject(std::string name, engine::Transform* parent) {
+    return engine::World::Current().CreateObject(std::move(name), parent, std::unique_ptr<engine::Transform>(new Panel()),
+                                                 engine::TypeInfoOf<Panel>());
+}
+
+void Panel::DeclareFields(engine::Declaration<Panel>& d) {
+    d.Property("size", &Panel::Size, &Panel::SetSize);
+}
+
 void RegisterSoundLoader() {
     engine::Resources::RegisterLoader<Sound>(".txt", [](const std::filesystem::path& file, std::string_view path) {
         auto sound = std::make_unique<Sound>(std::string(path));
@@ -78,5 +89,6 @@ GR_REGISTER_COMPONENT(Pickup);
 GR_REGISTER_COMPONENT(BigPickup);
 GR_REGISTER_COMPONENT(MagnetPickup);
 GR_REGISTER_COMPONENT(Speaker);
+GR_REGISTER_COMPONENT(Panel);
 
 }  // namespace contenttest

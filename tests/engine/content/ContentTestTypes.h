@@ -13,6 +13,8 @@
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
@@ -48,6 +50,13 @@ public:
     void Hit() { ++hits; }
     void AddHits(int32_t n) { hits += n; }
     void Say(const std::string& word) { lastWord = word; }
+    int32_t Level() const { return level; }
+    void SetLevel(int32_t l) {
+        level = l;
+        ++levelSets;
+    }
+    int32_t level = 0;
+    int32_t levelSets = 0;
     void OnCreate() override { Journal().push_back(std::string(Owner().Name()) + ".create"); }
     static void DeclareFields(engine::Declaration<Spinner>& d);
 };
@@ -120,6 +129,23 @@ public:
     engine::AssetRef<Sound> clip;
     engine::AssetRef<engine::Template> prefab;
     static void DeclareFields(engine::Declaration<Speaker>& d);
+};
+
+// A transform class with a setter that must see every change (as a UI element's anchors do).
+class Panel final : public engine::Transform {
+public:
+    static engine::SceneObject& CreateObject(std::string name, engine::Transform* parent);
+    engine::Vector2 Size() const { return _size; }
+    void SetSize(engine::Vector2 size) {
+        _size = size;
+        ++setCount;
+    }
+    int setCount = 0;
+    static void DeclareFields(engine::Declaration<Panel>& d);
+
+private:
+    Panel() = default;
+    engine::Vector2 _size{10, 10};
 };
 
 // Not registered: it cannot be cloned.

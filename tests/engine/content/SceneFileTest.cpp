@@ -6,6 +6,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/content/Template.h"
+#include "engine/core/Errors.h"
 #include "engine/core/Transform.h"
 
 using namespace engine;
@@ -163,6 +164,30 @@ TEST_F(SceneFiles, AHundredPlacementsInAHundredShortLines) {
     ASSERT_EQ(roots.size(), 100u);
     EXPECT_EQ(roots[99]->GetTransform().Position(), Vector3(0, 0, 396));
     EXPECT_EQ(roots[42]->GetComponent<Pickup>()->glow.Get(), &roots[42]->GetTransform().Find("Glow")->Owner());
+}
+
+TEST_F(SceneFiles, ObjectsMayHaveATransformSubclassAndPropertiesGoThroughSetters) {
+    SceneLoader::LoadText(R"({"objects": [{"name": "UI", "transform": {"type": "Panel", "position": [1, 0, 0], "fields": {"size": [30, 40]}},
+        "components": [{"type": "Spinner", "fields": {"level": 3}}],
+        "children": [{"name": "Inner", "transform": {"type": "Panel"}}]}]})",
+                          "ui");
+    SceneObject& ui = Named("UI");
+    auto* panel = dynamic_cast<Panel*>(&ui.GetTransform());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Size(), Vector2(30, 40));
+    EXPECT_EQ(panel->setCount, 1);
+    EXPECT_EQ(panel->LocalPosition(), Vector3(1, 0, 0));
+    EXPECT_NE(dynamic_cast<Panel*>(&Named("Inner").GetTransform()), nullptr);
+    EXPECT_EQ(ui.GetComponent<Spinner>()->level, 3);
+    EXPECT_EQ(ui.GetComponent<Spinner>()->levelSets, 1);
+
+    try {
+        SceneLoader::LoadText(R"({"objects": [{"transform": {"type": "Spinner"}}]})", "not-a-transform");
+        FAIL();
+    } catch (const ParseError& e) {
+        EXPECT_EQ(e.Location(), "/objects/0/transform/type");
+        EXPECT_NE(e.Problem().find("is not a transform class that files can make"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(SceneFiles, AssetReferencesArePathsLoadedOnUse) {
