@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+union SDL_Event;
+
+namespace engine {
+
+class InputSystem;
+
+// Turns the window's SDL events into the input system's raw events. The window loop calls
+// Translate for every event it polls. Positions become screen pixels of the rendering resolution
+// from the bottom-left corner, assuming the screen image is shown scaled to fit the window and
+// centred (the way the renderer presents it). SDL's finger ids become small numbers, the lowest
+// free one first, so the first finger down is finger 0 as game code expects.
+class SdlInput {
+public:
+    // The window's size in the units of its mouse events (SDL window coordinates).
+    void SetWindowSize(int32_t width, int32_t height) { _windowWidth = width, _windowHeight = height; }
+    // The rendering resolution (Screen::Width/Height).
+    void SetScreenSize(int32_t width, int32_t height) { _screenWidth = width, _screenHeight = height; }
+
+    // True when the event was an input event and has been pushed.
+    bool Translate(const SDL_Event& event, InputSystem& input);
+
+private:
+    void WindowToScreen(float wx, float wy, float& sx, float& sy) const;
+    int32_t FingerSlot(int64_t sdlFinger, bool create);
+    void ReleaseFinger(int64_t sdlFinger);
+
+    int32_t _windowWidth = 0;
+    int32_t _windowHeight = 0;
+    int32_t _screenWidth = 0;
+    int32_t _screenHeight = 0;
+    std::vector<int64_t> _fingers;  // index = our finger id; -1 marks a free slot
+};
+
+}  // namespace engine

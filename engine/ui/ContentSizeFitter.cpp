@@ -1,0 +1,25 @@
+#include "engine/ui/ContentSizeFitter.h"
+
+#include "engine/ui/LayoutUtility.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void ContentSizeFitter::Fit(int axis) {
+    RectTransform* r = RectTransform::Of(GetTransform());
+    if (r == nullptr || _fit[axis] == FitMode::Unconstrained) return;
+    const auto a = static_cast<RectTransform::Axis>(axis);
+    r->SetSizeWithCurrentAnchors(a, _fit[axis] == FitMode::MinSize ? LayoutUtility::GetMinSize(*r, axis)
+                                                                   : LayoutUtility::GetPreferredSize(*r, axis));
+}
+
+void ContentSizeFitter::OnEnable() {
+    if (RectTransform* r = RectTransform::Of(GetTransform())) r->UIParts().fitter = this;
+}
+
+void ContentSizeFitter::OnDisable() {
+    if (RectTransform* r = RectTransform::Of(GetTransform()); r != nullptr && r->UIParts().fitter == this)
+        r->UIParts().fitter = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// Where content sits in a rectangle. Values are stored in scene files by number; keep them.
+enum class TextAnchor : int32_t {
+    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+};
+
+// 0 left, 0.5 centre, 1 right.
+inline float HorizontalFraction(TextAnchor a) { return static_cast<float>(static_cast<int32_t>(a) % 3) * 0.5f; }
+// 0 upper, 0.5 middle, 1 lower: measured from the top, as layout groups count.
+inline float VerticalFractionFromTop(TextAnchor a) { return static_cast<float>(static_cast<int32_t>(a) / 3) * 0.5f; }
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+class Graphic;
+class ToggleGroup;
+
+// An on/off switch: a click flips it, and OnValueChanged runs with the new value only when the
+// value really changed. The check graphic is enabled exactly while the toggle is on. In a group,
+// turning one toggle on turns the others off.
+class Toggle : public Selectable, public IPointerClickHandler {
+public:
+    Event<bool> OnValueChanged;
+
+    bool IsOn() const { return _isOn; }
+    void SetIsOn(bool value) { Set(value, true); }
+    // For code that mirrors a stored setting into the toggle without acting on it.
+    void SetIsOnWithoutNotify(bool value) { Set(value, false); }
+
+    Graphic* CheckGraphic() const;
+    void SetCheckGraphic(Graphic* graphic);
+    ToggleGroup* Group() const;
+    void SetGroup(ToggleGroup* group);
+
+    void OnPointerClick(PointerEventData& data) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class ToggleGroup;
+    void Set(bool value, bool notify);
+    void ShowCheck();
+
+    bool _isOn = false;
+    Ref<Graphic> _graphic;
+    Ref<ToggleGroup> _group;
+};
+
+}  // namespace engine

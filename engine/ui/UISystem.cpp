@@ -1,0 +1,473 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderProperties.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+
+namespace engine {
+
+namespace {
+
+const char* const UIVertexSource = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_ObjectToWorld;
+uniform mat4 u_MatrixVP;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_MatrixVP * (u_ObjectToWorld * vec4(a_Position, 1.0));
+}
+)";
+
+const char* const UIFragmentSource = R"(
+uniform sampler2D _MainTex;
+in vec2 v_UV;
+in vec4 v_Color;
+layout(location = 0) out vec4 o_Color;
+void main() { o_Color = texture(_MainTex, v_UV) * v_Color; }
+)";
+
+// The UI's default shaders, one per stencil use (the stencil state belongs to the pass).
+std::shared_ptr<Shader> MakeShader(UIStencil stencil) {
+    Shader::Pass pass;
+    pass.name = "Main";
+    pass.vertex = UIVertexSource;
+    pass.fragment = UIFragmentSource;
+    Shader::PassState& s = pass.state;
+    s.blend = BlendMode::Alpha;
+    s.zWrite = false;
+    s.zTest = CompareFunction::Always;
+    s.cull = CullMode::Off;
+    const char* name = "UI/Default";
+    if (stencil != UIStencil::None) {
+        s.stencil.enabled = true;
+        s.stencil.referenceProperty = "_Stencil";
+        switch (stencil) {
+            case UIStencil::Test:
+                name = "UI/Default Masked";
+                s.stencil.compare = CompareFunction::Equal;
+                s.stencil.pass = StencilOp::Keep;
+                break;
+            case UIStencil::Push:
+                // Where the parent masks let through (value = reference - 1), count one more.
+                name = "UI/Mask Push";
+                s.stencil.compare = CompareFunction::Equal;
+                s.stencil.pass = StencilOp::IncrementSaturate;
+                s.stencil.readMask = 255;
+                break;
+            case UIStencil::Pop:
+                name = "UI/Mask Pop";
+                s.stencil.compare = CompareFunction::Equal;
+                s.stencil.pass = StencilOp::DecrementSaturate;
+                break;
+            case UIStencil::None:
+                break;
+        }
+    }
+    std::vector<Shader::PropertyDefault> defaults;
+    defaults.push_back({"_MainTex", ShaderProperties::Kind::Texture, Vector4(), "white"});
+    defaults.push_back({"_Stencil", ShaderProperties::Kind::Float, Vector4(), ""});
+    return std::make_shared<Shader>(name, std::vector<Shader::Pass>{std::move(pass)}, RenderQueue::Overlay,
+                                    std::move(defaults));
+}
+
+bool OverlapAxis(float a0, float a1, float b0, float b1) {
+    // Flat extents (a line or a point) count as touching when they meet.
+    if (a1 - a0 <= 1e-6f || b1 - b0 <= 1e-6f) return a0 <= b1 + 1e-4f && b0 <= a1 + 1e-4f;
+    return a0 < b1 && b0 < a1;
+}
+
+}  // namespace
+
+UISystem& UISystem::Of(World& world) {
+    UISystem& ui = world.GetOrAddSystem<UISystem>({FramePhase::PointerEvents});
+    ui._world = &world;
+    return ui;
+}
+
+UISystem::UISystem() = default;
+// The render system may already be gone when the world drops its systems; it never draws again.
+UISystem::~UISystem() = default;
+
+void UISystem::AddCanvas(Canvas& canvas) {
+    if (std::find(_canvases.begin(), _canvases.end(), &canvas) == _canvases.end()) _canvases.push_back(&canvas);
+    ConnectRenderer();
+}
+
+void UISystem::RemoveCanvas(Canvas& canvas) { std::erase(_canvases, &canvas); }
+
+std::vector<Canvas*> UISystem::RootCanvases() const {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : _canvases)
+        if (c->IsAlive() && c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
+    return roots;
+}
+
+void UISystem::ConnectRenderer() {
+    if (_rendererConnected || _world == nullptr) return;
+    if (RenderSystem* renderer = _world->FindSystem<RenderSystem>()) {
+        renderer->AddOverlay(*this, 0);
+        _rendererConnected = true;
+    }
+}
+
+void UISystem::OnPhase(FramePhase phase) {
+    if (phase != FramePhase::PointerEvents || _world == nullptr) return;
+    ConnectRenderer();
+    UpdateCanvases();
+    _events.Process(InputSystem::Of(*_world), _world->GetTime().unscaledTime);
+}
+
+void UISystem::UpdateCanvases() {
+    if (_updating) return;  // layout code asked again while laying out
+    _updating = true;
+    const std::vector<Canvas*> roots = RootCanvases();
+    for (Canvas* c : roots) {
+        try {
+            c->UpdatePlacement();
+            _layout.Rebuild(c->GetRectTransform());
+        } catch (const std::exception& e) {
+            Log::Exception(e, c);
+        }
+    }
+    _groups.clear();
+    _masks.clear();
+    uint32_t sequence = 0;
+    for (Canvas* c : roots) {
+        Group g;
+        g.root = c;
+        g.sortingOrder = c->SortingOrder();
+        g.camera = c->EventCamera();
+        g.overlay = g.camera == nullptr;
+        g.distance = c->RenderMode() == RenderMode::ScreenSpaceCamera ? c->PlaneDistance() : 0.0f;
+        g.sequence = sequence++;
+        _groups.push_back(std::move(g));
+        Visit(c->GetRectTransform(), VisitState{static_cast<int32_t>(_groups.size() - 1), 1.0f, true, -1, 0}, *c);
+    }
+    _drawOrder.resize(_groups.size());
+    for (std::size_t i = 0; i < _groups.size(); ++i) _drawOrder[i] = static_cast<int32_t>(i);
+    std::stable_sort(_drawOrder.begin(), _drawOrder.end(), [&](int32_t a, int32_t b) {
+        const Group& x = _groups[static_cast<std::size_t>(a)];
+        const Group& y = _groups[static_cast<std::size_t>(b)];
+        if (x.overlay != y.overlay) return !x.overlay;  // overlays draw over everything
+        if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
+        if (x.distance != y.distance) return x.distance > y.distance;
+        return false;
+    });
+    _updating = false;
+}
+
+void UISystem::Visit(RectTransform& rect, VisitState s, Canvas& root) {
+    if (!rect.Owner().ActiveInHierarchy()) return;
+    const RectTransform::Parts& p = rect.UIParts();
+    if (p.canvas != nullptr && p.canvas != &root && p.canvas->OverrideSorting()) {
+        // A nested canvas with its own sorting draws as a group of its own.
+        Group g = _groups[static_cast<std::size_t>(s.group)];
+        g.entries.clear();
+        g.sortingOrder = p.canvas->SortingOrder();
+        _groups.push_back(std::move(g));
+        s.group = static_cast<int32_t>(_groups.size() - 1);
+    }
+    if (const CanvasGroup* cg = p.group) {
+        if (cg->IgnoreParentGroups()) {
+            s.alpha = cg->Alpha();
+            s.blocks = cg->BlocksRaycasts();
+        } else {
+            s.alpha *= cg->Alpha();
+            s.blocks = s.blocks && cg->BlocksRaycasts();
+        }
+    }
+    Graphic* graphic = p.graphic;
+    const Mask* mask = graphic != nullptr ? p.mask : nullptr;
+    int32_t scope = s.maskScope;
+    if (mask != nullptr) {
+        _masks.push_back(MaskScope{&rect, s.maskScope});
+        scope = static_cast<int32_t>(_masks.size() - 1);
+    }
+    const auto level = s.stencilLevel;
+    if (graphic != nullptr) {
+        Entry e{graphic, &rect, s.alpha, scope, UIStencil::None, level, s.blocks, false};
+        if (mask != nullptr) {
+            e.stencil = UIStencil::Push;
+            e.stencilRef = static_cast<uint8_t>(level + 1);
+            e.hideColor = !mask->ShowMaskGraphic();
+        } else if (level > 0) {
+            e.stencil = UIStencil::Test;
+        }
+        _groups[static_cast<std::size_t>(s.group)].entries.push_back(e);
+    }
+    VisitState inner = s;
+    if (mask != nullptr) {
+        inner.maskScope = scope;
+        inner.stencilLevel = static_cast<uint8_t>(level + 1);
+    }
+    for (std::size_t i = 0; i < rect.ChildCount(); ++i)
+        if (RectTransform* child = RectTransform::Of(rect.GetChild(i))) Visit(*child, inner, root);
+    if (mask != nullptr)
+        _groups[static_cast<std::size_t>(s.group)].entries.push_back(
+            Entry{graphic, &rect, s.alpha, scope, UIStencil::Pop, static_cast<uint8_t>(level + 1), false, true});
+}
+
+bool UISystem::InsideMasks(int32_t scope, Vector2 screenPoint, Camera* camera) const {
+    for (int32_t m = scope; m >= 0; m = _masks[static_cast<std::size_t>(m)].parent)
+        if (!RectTransformUtility::RectangleContainsScreenPoint(*_masks[static_cast<std::size_t>(m)].rect, screenPoint, camera))
+            return false;
+    return true;
+}
+
+void UISystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits) {
+    hits.clear();
+    for (auto gi = _drawOrder.rbegin(); gi != _drawOrder.rend(); ++gi) {
+        const Group& g = _groups[static_cast<std::size_t>(*gi)];
+        for (std::size_t k = g.entries.size(); k-- > 0;) {
+            const Entry& e = g.entries[k];
+            if (e.stencil == UIStencil::Pop || !e.blocksRaycasts) continue;
+            Graphic* graphic = e.graphic;
+            if (!Object::Alive(graphic) || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
+            Vector3 world;
+            if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(*e.rect, screenPoint, g.camera, world)) continue;
+            const Vector3 local = e.rect->InverseTransformPoint(world);
+            if (!e.rect->GetRect().Contains(Vector2(local.x, local.y))) continue;
+            if (!InsideMasks(e.maskScope, screenPoint, g.camera)) continue;
+            if (!graphic->IsRaycastLocationValid(screenPoint, g.camera)) continue;
+            RaycastResult r;
+            r.object = &graphic->Owner();
+            r.graphic = graphic;
+            r.canvas = g.root;
+            r.eventCamera = g.camera;
+            r.sortingOrder = g.sortingOrder;
+            r.depth = static_cast<int32_t>(k);
+            r.worldPosition = world;
+            r.screenPosition = screenPoint;
+            hits.push_back(r);
+        }
+    }
+}
+
+void UISystem::BuildGeometry(UIGeometry& out) {
+    out.Clear();
+    _stats = Stats{};
+    for (int32_t gi : _drawOrder) {
+        const Group& g = _groups[static_cast<std::size_t>(gi)];
+        if (g.entries.empty() || !Object::Alive(g.root)) continue;
+        const float scale = g.root->ScaleFactor();
+        if (out.views.empty() || out.views.back().camera != g.camera) out.views.push_back(UIView{g.camera});
+        const auto view = static_cast<int32_t>(out.views.size() - 1);
+        // Overlap is judged in the canvas's plane: what is drawn later over what.
+        const bool flat = g.overlay;
+        const Matrix4x4 toCanvas = flat ? Matrix4x4::Identity() : g.root->GetTransform().WorldToLocalMatrix();
+
+        _items.clear();
+        _keys.clear();
+        _staging.vertices.clear();
+        _staging.indices.clear();
+        for (const Entry& e : g.entries) {
+            Graphic* graphic = e.graphic;
+            if (!Object::Alive(graphic) || !graphic->IsActiveAndEnabled()) continue;
+            engine::Color color = graphic->GetColor() * graphic->Tint();
+            color.a *= e.alpha;
+            const bool stencilWork = e.stencil == UIStencil::Push || e.stencil == UIStencil::Pop;
+            if (e.hideColor) color.a = 0;
+            if (color.a <= 0.0f && !stencilWork) continue;  // nothing to see
+            _mesh.Clear();
+            try {
+                graphic->PopulateMesh(_mesh, color, scale);
+            } catch (const std::exception& ex) {
+                Log::Exception(ex, graphic);
+                continue;
+            }
+            if (_mesh.Empty()) continue;
+            if (e.stencil == UIStencil::Pop)
+                for (UIVertex& v : _mesh.vertices) v.color.a = 0;
+            ++_stats.graphics;
+
+            Item item{};
+            item.vertexStart = static_cast<uint32_t>(_staging.vertices.size());
+            item.vertexCount = static_cast<uint32_t>(_mesh.vertices.size());
+            item.indexStart = static_cast<uint32_t>(_staging.indices.size());
+            item.indexCount = static_cast<uint32_t>(_mesh.indices.size());
+            item.order = static_cast<uint32_t>(_items.size());
+            item.barrier = stencilWork;
+            const Matrix4x4& m = e.rect->LocalToWorldMatrix();
+            item.min = Vector3::PositiveInfinity();
+            item.max = Vector3::NegativeInfinity();
+            for (UIVertex& v : _mesh.vertices) {
+                v.position = m.MultiplyPoint3x4(v.position);
+                const Vector3 c = flat ? v.position : toCanvas.MultiplyPoint3x4(v.position);
+                item.min = Vector3::Min(item.min, c);
+                item.max = Vector3::Max(item.max, c);
+                _staging.vertices.push_back(v);
+            }
+            _staging.indices.insert(_staging.indices.end(), _mesh.indices.begin(), _mesh.indices.end());
+
+            Key key{graphic->GetMaterial().get(), graphic->MainTexture(), e.stencil, e.stencilRef};
+            int32_t k = -1;
+            for (std::size_t i = 0; i < _keys.size(); ++i)
+                if (_keys[i].material == key.material && _keys[i].texture == key.texture &&
+                    _keys[i].stencil == key.stencil && _keys[i].stencilRef == key.stencilRef) {
+                    k = static_cast<int32_t>(i);
+                    break;
+                }
+            if (k < 0) {
+                _keys.push_back(key);
+                k = static_cast<int32_t>(_keys.size() - 1);
+            }
+            item.key = k;
+            _items.push_back(item);
+        }
+
+        // Each item draws after everything earlier it overlaps: at the same depth when it shares
+        // their batch key, one deeper otherwise. Items of one depth never overlap across keys, so
+        // each depth can draw key by key. Mask work (push, pop) keeps its place among everything.
+        for (std::size_t i = 0; i < _items.size(); ++i) {
+            Item& a = _items[i];
+            int32_t depth = 0;
+            for (std::size_t j = 0; j < i; ++j) {
+                const Item& b = _items[j];
+                const bool overlap = a.barrier || b.barrier ||
+                                     (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) &&
+                                      OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y));
+                if (overlap) depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
+            }
+            a.depth = depth;
+        }
+        _sorted.resize(_items.size());
+        for (std::size_t i = 0; i < _items.size(); ++i) _sorted[i] = static_cast<uint32_t>(i);
+        std::sort(_sorted.begin(), _sorted.end(), [&](uint32_t x, uint32_t y) {
+            const Item& a = _items[x];
+            const Item& b = _items[y];
+            if (a.depth != b.depth) return a.depth < b.depth;
+            if (a.key != b.key) return a.key < b.key;
+            return a.order < b.order;
+        });
+
+        int32_t openKey = -1;
+        for (uint32_t index : _sorted) {
+            const Item& it = _items[index];
+            const auto base = static_cast<uint32_t>(out.vertices.size());
+            out.vertices.insert(out.vertices.end(), _staging.vertices.begin() + it.vertexStart,
+                                _staging.vertices.begin() + it.vertexStart + it.vertexCount);
+            const auto indexStart = static_cast<uint32_t>(out.indices.size());
+            for (uint32_t k = 0; k < it.indexCount; ++k) out.indices.push_back(base + _staging.indices[it.indexStart + k]);
+            if (openKey != it.key || out.batches.empty()) {
+                const Key& key = _keys[static_cast<std::size_t>(it.key)];
+                UIBatch b;
+                b.material = key.material;
+                b.texture = key.texture;
+                b.stencil = key.stencil;
+                b.stencilRef = key.stencilRef;
+                b.view = view;
+                b.indexStart = indexStart;
+                out.batches.push_back(std::move(b));
+                openKey = it.key;
+            }
+            out.batches.back().indexCount += it.indexCount;
+        }
+    }
+    _stats.batches = static_cast<int32_t>(out.batches.size());
+    _stats.vertices = static_cast<int32_t>(out.vertices.size());
+    _stats.triangles = static_cast<int32_t>(out.indices.size() / 3);
+}
+
+void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
+    UpdateCanvases();
+    BuildGeometry(_geometry);
+    if (_geometry.batches.empty()) return;
+
+    if (_materials.empty())
+        for (UIStencil s : {UIStencil::None, UIStencil::Test, UIStencil::Push, UIStencil::Pop})
+            _materials.push_back(std::make_shared<Material>(MakeShader(s)));
+    if (_drawMesh == nullptr) {
+        _drawMesh = std::make_shared<Mesh>();
+        _drawMesh->SetName("UI");
+    }
+
+    // One mesh for the frame, a sub-mesh per batch.
+    std::vector<Vector3> positions;
+    std::vector<Color> colors;
+    std::vector<Vector2> uvs;
+    positions.reserve(_geometry.vertices.size());
+    colors.reserve(_geometry.vertices.size());
+    uvs.reserve(_geometry.vertices.size());
+    for (const UIVertex& v : _geometry.vertices) {
+        positions.push_back(v.position);
+        colors.push_back(v.color);
+        uvs.push_back(v.uv);
+    }
+    _drawMesh->Clear();
+    _drawMesh->SetVertices(std::move(positions));
+    _drawMesh->SetColors(std::move(colors));
+    _drawMesh->SetUV(std::move(uvs));
+    _drawMesh->SetSubMeshCount(static_cast<int32_t>(_geometry.batches.size()));
+    for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
+        const UIBatch& batch = _geometry.batches[b];
+        _triangleScratch.assign(_geometry.indices.begin() + batch.indexStart,
+                                _geometry.indices.begin() + batch.indexStart + batch.indexCount);
+        _drawMesh->SetTriangles(_triangleScratch, static_cast<int32_t>(b), false);
+    }
+    while (_properties.size() < _geometry.batches.size()) _properties.push_back(std::make_unique<ShaderProperties>());
+
+    bool stencil = false;
+    for (const UIBatch& b : _geometry.batches) stencil = stencil || b.stencil != UIStencil::None;
+    renderer.SetTarget(screen);
+    // Masks count in the stencil buffer from zero; the world's depth is of no use to the UI.
+    if (stencil) renderer.Clear(false, Color::Clear(), true);
+
+    static const int32_t mainTex = Shader::PropertyToID("_MainTex");
+    static const int32_t stencilId = Shader::PropertyToID("_Stencil");
+    int32_t currentView = -1;
+    for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
+        const UIBatch& batch = _geometry.batches[b];
+        if (batch.view != currentView) {
+            currentView = batch.view;
+            Camera* camera = _geometry.views[static_cast<std::size_t>(batch.view)].camera;
+            ViewConstants view;
+            if (camera == nullptr || !Object::Alive(camera)) {
+                renderer.SetTarget(screen);
+                view.view = Matrix4x4::Identity();
+                view.projection = Matrix4x4::Ortho(0, static_cast<float>(screen.Width()), 0,
+                                                   static_cast<float>(screen.Height()), -100000.0f, 100000.0f);
+                view.screenParams = Vector4(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()), 0, 0);
+            } else {
+                const Rect px = camera->PixelRect();
+                renderer.SetTarget(screen, Viewport{static_cast<int32_t>(px.x), static_cast<int32_t>(px.y),
+                                                    static_cast<int32_t>(px.width), static_cast<int32_t>(px.height)});
+                view.view = camera->WorldToCameraMatrix();
+                view.projection = camera->ProjectionMatrix();
+                view.cameraPosition = camera->GetTransform().Position();
+                view.screenParams = Vector4(px.width, px.height, 0, 0);
+            }
+            view.viewProjection = view.projection * view.view;
+            view.previousViewProjection = view.viewProjection;
+            renderer.SetView(view);
+        }
+        ShaderProperties& props = *_properties[b];
+        props.SetTexture(mainTex, batch.texture);
+        props.SetFloat(stencilId, static_cast<float>(batch.stencilRef));
+        const Material& material =
+            batch.material != nullptr ? *batch.material : *_materials[static_cast<std::size_t>(batch.stencil)];
+        renderer.DrawMesh(*_drawMesh, static_cast<int32_t>(b), material, Matrix4x4::Identity(), -1, &props);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/RenderOverlay.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RaycastResult.h"
+#include "engine/ui/UIGeometry.h"
+#include "engine/ui/UIMeshBuilder.h"
+
+namespace engine {
+
+class Camera;
+class Canvas;
+class Graphic;
+class Material;
+class Mesh;
+class RectTransform;
+class ShaderProperties;
+
+// The world's UI: it keeps the canvases, and in the PointerEvents phase of every frame places the
+// root canvases for the screen, runs layout, works out what is drawn in which order and sends the
+// pointer events. After the world is rendered it draws every canvas (as a render overlay): screen-
+// space camera canvases first, then overlays, each by sorting order; within a canvas in hierarchy
+// order, batched so that graphics sharing a material, texture and stencil state take one draw call
+// wherever the drawing order allows.
+class UISystem final : public WorldSystem, public RenderOverlay {
+public:
+    static UISystem& Of(World& world);
+    static UISystem& Current() { return Of(World::Current()); }
+
+    UISystem();
+    ~UISystem() override;
+
+    void OnPhase(FramePhase phase) override;
+
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+    // Enabled root canvases, in the order they were enabled.
+    std::vector<Canvas*> RootCanvases() const;
+
+    // Placement, layout and the drawing order, now.
+    void UpdateCanvases();
+    // The raycast targets under a screen point, topmost first (from the last update).
+    void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits);
+    // The batched geometry of everything drawn, from the last update.
+    void BuildGeometry(UIGeometry& out);
+    EventSystem& Events() { return _events; }
+
+    struct Stats {
+        int32_t graphics = 0;
+        int32_t batches = 0;  // draw calls
+        int32_t vertices = 0;
+        int32_t triangles = 0;
+    };
+    // What the last BuildGeometry produced.
+    const Stats& LastStats() const { return _stats; }
+
+    // Draws the UI after the world (the render system calls this).
+    void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) override;
+    // Hooks into the world's render system if there is one and it has not been done yet.
+    void ConnectRenderer();
+
+private:
+    struct Entry {
+        Graphic* graphic;
+        RectTransform* rect;
+        float alpha;
+        int32_t maskScope;  // innermost mask around (or of) the graphic, -1 for none
+        UIStencil stencil;
+        uint8_t stencilRef;
+        bool blocksRaycasts;
+        bool hideColor;  // a mask that does not show its graphic, or the pass that undoes a mask
+    };
+    struct Group {
+        Canvas* root;
+        int32_t sortingOrder;
+        bool overlay;
+        float distance;  // camera canvases: farther ones draw first
+        Camera* camera;
+        uint32_t sequence;
+        std::vector<Entry> entries;
+    };
+    struct MaskScope {
+        RectTransform* rect;
+        int32_t parent;
+    };
+    struct VisitState {
+        int32_t group;
+        float alpha;
+        bool blocks;
+        int32_t maskScope;
+        uint8_t stencilLevel;
+    };
+    void Visit(RectTransform& rect, VisitState state, Canvas& root);
+    bool InsideMasks(int32_t scope, Vector2 screenPoint, Camera* camera) const;
+
+    std::vector<Canvas*> _canvases;
+    std::vector<Group> _groups;
+    std::vector<int32_t> _drawOrder;  // group indices, back to front
+    std::vector<MaskScope> _masks;
+    LayoutRebuilder _layout;
+    EventSystem _events{*this};
+    World* _world = nullptr;
+    bool _rendererConnected = false;
+    bool _updating = false;
+
+    // Drawing.
+    struct Item {
+        uint32_t vertexStart, vertexCount, indexStart, indexCount;
+        int32_t key;
+        int32_t depth;
+        uint32_t order;
+        Vector3 min, max;
+        bool barrier;
+    };
+    struct Key {
+        const Material* material;
+        std::shared_ptr<Texture> texture;
+        UIStencil stencil;
+        uint8_t stencilRef;
+    };
+    UIMeshBuilder _mesh;
+    UIGeometry _staging;
+    std::vector<Item> _items;
+    std::vector<Key> _keys;
+    std::vector<uint32_t> _sorted;
+    UIGeometry _geometry;
+    Stats _stats;
+    std::shared_ptr<Mesh> _drawMesh;
+    std::vector<std::shared_ptr<Material>> _materials;  // by UIStencil
+    std::vector<std::unique_ptr<ShaderProperties>> _properties;
+    std::vector<int32_t> _triangleScratch;
+};
+
+}  // namespace engine
