@@ -34,6 +34,23 @@ TEST(SdlAudioBackend, MixesOnSdlsThreadAndReportsTheEndOfASound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_GT(sdl->BuffersRendered(), 0u);
+
+    // The main thread keeps changing things while the device mixes; every voice it started still
+    // ends and is handed back (none lost between the threads).
+    const auto blip = audiotest::Level(0.1f, 96);
+    for (int i = 0; i < 2000; ++i) {
+        source.PlayOneShot(blip, 0.5f);
+        source.SetPitch(0.5f + static_cast<float>(i % 5) * 0.25f);
+        source.SetPanStereo(static_cast<float>(i % 3) - 1.0f);
+        if (i % 7 == 0) source.Stop();
+        if (i % 50 == 0) audio.Flush();
+    }
+    const auto drainBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (audio.VoicesInFlight() > 0 && std::chrono::steady_clock::now() < drainBy) {
+        audio.Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(audio.VoicesInFlight(), 0u);
     audio.SetBackend(nullptr);  // closes the device
 }
 
