@@ -125,6 +125,7 @@ void State::AddCarrier(Carrier& carrier, int32_t collisionFlags) {
     world.addRigidBody(carrier.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     carrier.inWorld = true;
     carrier.addedAt = scans;
+    ++structure;
     // Bullet puts static objects to sleep at once, and two sleepers are never tested against each
     // other: a static collider that joins next to a sleeping body stays awake for one step.
     if (carrier.kind == CarrierKind::Static && !carrier.woken) {
@@ -140,6 +141,7 @@ void State::RemoveCarrier(Carrier& carrier) {
         carrier.woken = false;
     }
     if (!carrier.inWorld) return;
+    ++structure;
     world.removeRigidBody(carrier.object.get());
     carrier.inWorld = false;
 }
@@ -150,7 +152,11 @@ void State::Refilter(Carrier& carrier) {
     const int activation = carrier.object->getActivationState();
     RemoveCarrier(carrier);
     AddCarrier(carrier, flags);
-    if (carrier.kind != CarrierKind::Static) carrier.object->forceActivationState(activation);
+    // Re-added objects must be awake for one scan, or two sleepers would keep a stale pair.
+    if (carrier.kind != CarrierKind::Static) {
+        carrier.object->forceActivationState(activation);
+        carrier.object->activate(true);
+    }
     if (carrier.body != nullptr && carrier.IsDynamic() && carrier.body->rigidbody != nullptr &&
         !carrier.body->rigidbody->UseGravity())
         carrier.object->setGravity(btVector3(0, 0, 0));
@@ -199,6 +205,7 @@ void State::Detach(ColliderSlot& slot) {
         if (slot.body != nullptr) std::erase(slot.body->triggers, &slot);
     } else if (slot.body != nullptr && slot.childIndex >= 0) {
         BodyRecord& body = *slot.body;
+        ++structure;
         const auto index = static_cast<std::size_t>(slot.childIndex);
         // Bullet fills the hole with the last child; the list of colliders does the same.
         body.compound->removeChildShapeByIndex(slot.childIndex);
@@ -236,6 +243,7 @@ void State::Build(ColliderSlot& slot) {
         slot.childIndex = body->compound->getNumChildShapes();
         body->compound->addChildShape(slot.local, slot.shape.get());
         body->children.push_back(&slot);
+        ++structure;
         btRigidBody& object = *body->carrier.object;
         if (object.getCollisionShape() != body->compound.get()) object.setCollisionShape(body->compound.get());
         if (object.getBroadphaseHandle() != nullptr)
@@ -451,12 +459,12 @@ void State::ScanTriggers() {
         if (contacts == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        // Bullet leaves the manifolds of two sleeping objects untouched, and so do we: their
+        // pairs stay as they were (see the merge below). Objects that just joined are awake.
+        if (!o0->isActive() && !o1->isActive()) continue;
         const Carrier* ca = CarrierOf(o0);
         const Carrier* cb = CarrierOf(o1);
         if (ca == nullptr || cb == nullptr || !(ca->trigger || cb->trigger)) continue;
-        // Bullet leaves the manifolds of two sleeping objects untouched, and so do we: their
-        // pairs stay as they were (see the merge below).
-        if (!o0->isActive() && !o1->isActive() && ca->addedAt != scans && cb->addedAt != scans) continue;
         for (int j = 0; j < contacts; ++j) {
             const btManifoldPoint& point = m->getContactPoint(j);
             if (point.getDistance() >= 0.0f) continue;
@@ -469,6 +477,9 @@ void State::ScanTriggers() {
             pair.key = PairKey(sa->id, sb->id);
             pair.a = aFirst ? sa : sb;
             pair.b = aFirst ? sb : sa;
+            pair.objectA = aFirst ? o0 : o1;
+            pair.objectB = aFirst ? o1 : o0;
+            pair.structure = structure;
             found.push_back(pair);
             break;
         }
@@ -489,7 +500,11 @@ void State::ScanTriggers() {
         }
         if (j >= found.size() || (i < pairs.size() && pairs[i].key < found[j].key)) {
             TriggerPair kept = pairs[i++];
-            if (!(Frozen(*kept.a) && Frozen(*kept.b))) {
+            // Unchanged since it was last seen: the cached objects are still the pair's.
+            const bool frozen = kept.structure == structure
+                                    ? !kept.objectA->isActive() && !kept.objectB->isActive()
+                                    : Frozen(*kept.a) && Frozen(*kept.b);
+            if (!frozen) {
                 kept.state = PairState::Exiting;
                 ++pendingEvents;
             }
@@ -501,7 +516,11 @@ void State::ScanTriggers() {
             ++pendingEvents;
             nextPairs.push_back(fresh);
         } else {
-            nextPairs.push_back(pairs[i++]);
+            TriggerPair seen = pairs[i++];
+            seen.objectA = found[j].objectA;
+            seen.objectB = found[j].objectB;
+            seen.structure = found[j].structure;
+            nextPairs.push_back(seen);
             ++j;
         }
     }

@@ -103,6 +103,10 @@ struct TriggerPair {
     ColliderSlot* b = nullptr;
     PairState state = PairState::Entering;
     uint8_t entered = 0;  // which sides have heard the enter (and so will hear the exit)
+    // The Bullet objects the pair was last seen on; valid while State::structure is unchanged.
+    const btCollisionObject* objectA = nullptr;
+    const btCollisionObject* objectB = nullptr;
+    uint32_t structure = 0;
 };
 
 // Caps the push-out speed of bodies that ask for it before the solver applies it.
@@ -150,6 +154,7 @@ struct State {
     std::vector<Carrier*> wokenStatics;
     std::size_t dynamicBodies = 0;
     uint32_t scans = 1;
+    uint32_t structure = 1;  // bumped whenever a Bullet object joins or leaves or a compound changes
     std::size_t pendingEvents = 0;
     std::size_t deadPairs = 0;
     std::vector<ColliderSlot*> pending;
