@@ -233,7 +233,13 @@ void ScrollRect::OnLateFrame() {
                 _velocity[axis] = 0;
             }
         }
-        if (_movementType == MovementType::Clamped) position += CalculateOffset(position - content->AnchoredPosition());
+        if (_movementType == MovementType::Clamped) {
+            // Held at an end, the content has nowhere to go: its speed there is spent.
+            const Vector2 clamp = CalculateOffset(position - content->AnchoredPosition());
+            position += clamp;
+            for (int axis = 0; axis < 2; ++axis)
+                if (clamp[axis] != 0) _velocity[axis] = 0;
+        }
         SetContentAnchoredPosition(position);
     }
     if (_dragging && _inertia && dt > 0) {
