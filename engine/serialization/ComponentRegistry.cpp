@@ -32,10 +32,24 @@ std::string QualifiedName(const std::type_info& type) {
     return full;
 }
 
+// "game::PlayerInfo" is "PlayerInfo"; "library::Item<library::PoolItem>" is "Item<library::PoolItem>":
+// only namespaces outside template arguments go.
+std::string ShortName(const std::string& qualified) {
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < qualified.size(); ++i) {
+        const char c = qualified[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (depth == 0 && c == ':' && i + 1 < qualified.size() && qualified[i + 1] == ':') start = i + 2;
+    }
+    return qualified.substr(start);
+}
+
 const ComponentClass& Insert(Registry& r, ComponentClass c, const std::type_info& type) {
     if (auto it = r.byType.find(c.typeInfo); it != r.byType.end()) return *it->second;
     c.name = QualifiedName(type);
-    c.shortName = std::string(c.typeInfo->name);
+    c.shortName = ShortName(c.name);
     auto owned = std::make_unique<ComponentClass>(std::move(c));
     const ComponentClass* p = owned.get();
     r.classes.push_back(std::move(owned));

@@ -20,6 +20,8 @@ public:
     static void DeclareFields(Declaration<Twin>& d) { d.Field("weight", &Twin::weight).Field("partner", &Twin::partner); }
 };
 class Solo : public Component {};
+template <class A, class B>
+class Pair : public Component {};
 class Abstract : public Component {
 public:
     virtual void Must() = 0;
@@ -30,6 +32,7 @@ GR_REGISTER_COMPONENT(alpha::Twin);
 GR_REGISTER_COMPONENT(beta::Twin);
 GR_REGISTER_COMPONENT(beta::Solo);
 GR_REGISTER_COMPONENT(beta::Abstract);
+GR_REGISTER_COMPONENT(beta::Pair<beta::Solo, int>);
 
 namespace {
 
@@ -43,6 +46,9 @@ TEST(ComponentRegistry, FindsClassesByShortOrQualifiedName) {
     EXPECT_EQ(problem, "the component class name 'Twin' is ambiguous: write alpha::Twin or beta::Twin");
     EXPECT_EQ(ComponentRegistry::Find("Nobody", &problem), nullptr);
     EXPECT_EQ(problem, "no component class is registered as 'Nobody'");
+
+    // Namespaces inside template arguments stay.
+    EXPECT_EQ(ComponentRegistry::Find("Pair<beta::Solo, int>")->typeInfo, (&TypeInfoOf<beta::Pair<beta::Solo, int>>()));
 
     EXPECT_EQ(ComponentRegistry::Find("Abstract")->create, nullptr);
     EXPECT_EQ(ComponentRegistry::Find("Transform")->create, nullptr);
