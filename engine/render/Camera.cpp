@@ -9,6 +9,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/render/RenderAssetFields.h"
 
 namespace engine {
 
@@ -125,7 +126,8 @@ void Camera::DeclareFields(Declaration<Camera>& d) {
         .Field("_depth", &Camera::_depth)
         .Field("_cullingMask", &Camera::_cullingMask)
         .Field("_depthTextureMode", &Camera::_depthTextureMode)
-        .Field("_rect", &Camera::_rect);
+        .Field("_rect", &Camera::_rect)
+        .Field("_targetTexture", &Camera::_target);
 }
 GR_REGISTER_COMPONENT(Camera);
 

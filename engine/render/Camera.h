@@ -92,7 +92,7 @@ public:
     // The view-projection matrix of the previous frame (for motion vectors).
     const Matrix4x4& PreviousViewProjection() const { return _previousViewProjection; }
 
-    // Editor-set fields (the target texture is an asset reference, left to the asset loaders).
+    // Editor-set fields; the target texture is written by resource path.
     static void DeclareFields(Declaration<Camera>& d);
 
     void OnEnable() override;

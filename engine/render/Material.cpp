@@ -32,7 +32,7 @@ Material::Material(std::string_view shaderName) : Material([&] {
 }()) {}
 
 Material::Material(const Material& other)
-    : Object(),
+    : RenderAsset(other),
       _name(other._name),
       _shader(other._shader),
       _properties(other._properties),

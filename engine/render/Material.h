@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/render/RenderAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
@@ -19,7 +19,7 @@ class Texture;
 // A shader with its values: colours, floats, vectors and textures by property name or id,
 // keywords, a render queue. Renderers share materials; a renderer asked for its material gets its
 // own copy (see Renderer), so changing that copy changes one object only.
-class Material final : public Object {
+class Material final : public RenderAsset {
 public:
     explicit Material(std::shared_ptr<Shader> shader);
     // By shader name; an unknown name throws ArgumentError naming it.

@@ -7,7 +7,7 @@
 namespace engine {
 
 Mesh::Mesh(const Mesh& other)
-    : Object(),
+    : RenderAsset(other),
       _name(other._name),
       _vertices(other._vertices),
       _normals(other._normals),

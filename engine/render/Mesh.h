@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/render/RenderAsset.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
@@ -18,7 +18,7 @@ namespace engine {
 // Triangles in one or more sub-meshes over one vertex list. Front faces wind clockwise as seen
 // from outside (our space is left-handed). A mesh is uploaded to the graphics device at its next
 // draw after any change.
-class Mesh final : public Object {
+class Mesh final : public RenderAsset {
 public:
     Mesh() = default;
     // A copy of the data (not of the device storage): what a renderer's own instance starts from.

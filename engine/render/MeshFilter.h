@@ -7,6 +7,9 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
+
 // Holds the mesh a MeshRenderer on the same object draws. `GetMesh()` gives this filter's own
 // copy (made on first use), `SharedMesh()` the assigned one.
 class MeshFilter final : public Component {
@@ -24,6 +27,9 @@ public:
         }
         return _mesh.get();
     }
+    // The mesh by resource path ("Meshes/Tile").
+    static void DeclareFields(Declaration<MeshFilter>& d);
+
     void SetMesh(std::shared_ptr<Mesh> mesh) {
         _mesh = std::move(mesh);
         _own = true;

@@ -7,6 +7,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/render/RenderAssetFields.h"
 
 namespace engine {
 
@@ -36,7 +37,7 @@ void CollectMeshDraws(const Mesh& mesh, const std::vector<std::shared_ptr<Materi
     }
 }
 
-// The mesh filter's mesh is an asset reference, left to the asset loaders.
+void MeshFilter::DeclareFields(Declaration<MeshFilter>& d) { d.Field("_mesh", &MeshFilter::_mesh); }
 GR_REGISTER_COMPONENT(MeshFilter);
 GR_REGISTER_COMPONENT(MeshRenderer);
 

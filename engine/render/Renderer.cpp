@@ -4,10 +4,17 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/render/RenderAssetFields.h"
 
 namespace engine {
 
+void Renderer::SyncFlags() {
+    // Files and clones write the material list directly.
+    if (_instanced.size() != _materials.size()) _instanced.resize(_materials.size(), false);
+}
+
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+    SyncFlags();
     if (_materials.empty()) {
         _materials.push_back(std::move(material));
         _instanced.push_back(false);
@@ -23,6 +30,7 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materia
 }
 
 void Renderer::MakeInstance(std::size_t index) {
+    SyncFlags();
     if (_instanced[index] || _materials[index] == nullptr) return;
     auto copy = std::make_shared<Material>(*_materials[index]);
     copy->SetName(std::string(_materials[index]->Name()) + " (Instance)");
@@ -38,6 +46,7 @@ Material* Renderer::GetMaterial() {
 
 void Renderer::SetMaterial(std::shared_ptr<Material> material) {
     SetSharedMaterial(std::move(material));
+    SyncFlags();
     _instanced[0] = true;
 }
 
@@ -61,7 +70,8 @@ void Renderer::SetDefaultMaterial(std::shared_ptr<Material> material) {
 }
 
 void Renderer::DeclareFields(Declaration<Renderer>& d) {
-    d.Field("_shadowCastingMode", &Renderer::_shadowCasting)
+    d.Field("_materials", &Renderer::_materials)
+        .Field("_shadowCastingMode", &Renderer::_shadowCasting)
         .Field("_receiveShadows", &Renderer::_receiveShadows)
         .Field("_useLightProbes", &Renderer::_useLightProbes)
         .Field("_useReflectionProbes", &Renderer::_useReflectionProbes)

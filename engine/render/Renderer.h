@@ -90,7 +90,7 @@ public:
     // Appends what this renderer draws for the view. Called only while it is enabled and active.
     virtual void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) = 0;
 
-    // Editor-set fields; the material list is an asset list, left to the asset loaders.
+    // Editor-set fields; materials are written by resource path ("Materials/Track").
     static void DeclareFields(Declaration<Renderer>& d);
 
     void OnEnable() override;
@@ -105,6 +105,7 @@ private:
     friend class RenderSystem;
     friend class StaticBatchingUtility;
     void MakeInstance(std::size_t index);
+    void SyncFlags();
 
     std::vector<std::shared_ptr<Material>> _materials;
     std::vector<bool> _instanced;

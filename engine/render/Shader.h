@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/render/RenderAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector4.h"
 #include "engine/render/RenderEnums.h"
@@ -28,7 +28,7 @@ class Texture;
 // any material property by its own name ("_Color", "_MainTex", "_MainTex_ST", ...). A material
 // property that no material, property block or global value sets reads as its declared default,
 // or as zero (a white texture for samplers).
-class Shader final : public Object {
+class Shader final : public RenderAsset {
 public:
     struct StencilState {
         bool enabled = false;

@@ -4,11 +4,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/render/RenderAssetFields.h"
 
 namespace engine {
 
 void SkinnedMeshRenderer::DeclareFields(Declaration<SkinnedMeshRenderer>& d) {
-    d.Base<Renderer>().Field("_rootBone", &SkinnedMeshRenderer::_rootBone).Field("_bones", &SkinnedMeshRenderer::_bones);
+    d.Base<Renderer>().Field("_mesh", &SkinnedMeshRenderer::_mesh).Field("_rootBone", &SkinnedMeshRenderer::_rootBone).Field("_bones", &SkinnedMeshRenderer::_bones);
 }
 GR_REGISTER_COMPONENT(SkinnedMeshRenderer);
 

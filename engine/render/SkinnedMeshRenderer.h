@@ -26,7 +26,7 @@ public:
     const std::vector<Ref<Transform>>& Bones() const { return _bones; }
     void SetBones(std::vector<Ref<Transform>> bones) { _bones = std::move(bones); }
 
-    // Editor-set fields (the mesh is an asset reference, left to the asset loaders).
+    // Editor-set fields; the mesh is written by resource path.
     static void DeclareFields(Declaration<SkinnedMeshRenderer>& d);
 
     Bounds WorldBounds() const override;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Object.h"
+#include "engine/render/RenderAsset.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/render/Texture.h"
@@ -13,7 +13,7 @@ namespace engine {
 
 // A rectangle of a texture drawn as a flat quad: the rectangle in pixels, the pivot (0..1 inside
 // the rectangle) and how many pixels make one scene unit.
-class Sprite final : public Object {
+class Sprite final : public RenderAsset {
 public:
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const Rect& rect,
                                           const Vector2& pivot = Vector2(0.5f, 0.5f), float pixelsPerUnit = 100.0f);

@@ -4,6 +4,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/render/RenderAssetFields.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ const std::shared_ptr<Material>& SpriteRenderer::DefaultMaterial() {
 }
 
 void SpriteRenderer::DeclareFields(Declaration<SpriteRenderer>& d) {
-    d.Base<Renderer>().Field("_color", &SpriteRenderer::_color).Field("_flipX", &SpriteRenderer::_flipX).Field("_flipY", &SpriteRenderer::_flipY);
+    d.Base<Renderer>().Field("_sprite", &SpriteRenderer::_sprite).Field("_color", &SpriteRenderer::_color).Field("_flipX", &SpriteRenderer::_flipX).Field("_flipY", &SpriteRenderer::_flipY);
 }
 GR_REGISTER_COMPONENT(SpriteRenderer);
 

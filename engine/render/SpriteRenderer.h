@@ -33,7 +33,7 @@ public:
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
 
     static const std::shared_ptr<Material>& DefaultMaterial();
-    // Editor-set fields (the sprite itself is an asset reference, left to the asset loaders).
+    // Editor-set fields; the sprite is written by resource path.
     static void DeclareFields(Declaration<SpriteRenderer>& d);
 
 private:

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Object.h"
+#include "engine/render/RenderAsset.h"
 #include "engine/render/GpuResource.h"
 #include "engine/render/RenderEnums.h"
 
 namespace engine {
 
 // Anything a shader can sample: an image (Texture2D) or a render target (RenderTexture).
-class Texture : public Object {
+class Texture : public RenderAsset {
 public:
     std::string_view Name() const override { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
