@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Clock.h"
@@ -71,6 +72,11 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         }
     }
     const bool shown = window != nullptr && window->Visible();
+    if (shown) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy"))
+            Log::Warning(std::string("No display: the '") + driver + "' video driver shows no window.");
+    }
 
     SystemClock systemClock;
     ManualClock manualClock;
