@@ -77,7 +77,10 @@ concept HasEnumDeclaration = requires(EnumDeclaration<E>& e) { DeclareEnum(e); }
 // The class whose Declaration a member DeclareFields takes: T itself, or the base class that
 // declared it (a subclass without a declaration of its own inherits its base's fields).
 template <class F>
-struct DeclaredClassOf;
+struct DeclaredClassOf {
+    static_assert(sizeof(F) == 0, "DeclareFields must be a static member: static void DeclareFields(engine::Declaration<Class>& d)");
+    using type = void;
+};
 template <class C>
 struct DeclaredClassOf<void (*)(Declaration<C>&)> {
     using type = C;

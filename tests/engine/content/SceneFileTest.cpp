@@ -119,6 +119,14 @@ TEST_F(SceneFiles, TemplateInstancesTakeOverrides) {
     EXPECT_EQ(Child(*plain, "Body").Owner().GetComponent<Spinner>()->speed, 180.0f);
     EXPECT_EQ(plain->GetComponent<Pickup>()->glow.Get(), &Child(*plain, "Glow").Owner());
 
+    // The template's scene events call this instance's own parts.
+    SceneObject& body = Child(a, "Body").Owner();
+    glow.SetActive(true);
+    a.GetComponent<Pickup>()->Collect();
+    EXPECT_EQ(body.GetComponent<Spinner>()->hits, 1 + 3);  // Hit, then AddHits(value)
+    EXPECT_FALSE(glow.ActiveSelf());
+    EXPECT_EQ(Child(*plain, "Body").Owner().GetComponent<Spinner>()->hits, 0);
+
     // Ids inside an instance, reached through the instance's id.
     const Pickup& reader = *Named("Reader").GetComponent<Pickup>();
     EXPECT_EQ(reader.glow.Get(), &glow);
