@@ -94,6 +94,13 @@ void RenderSystem::OnPhase(FramePhase phase) {
     if (phase == FramePhase::Render) Render();
 }
 
+void RenderSystem::OnBeforeRelease() {
+    std::erase_if(_batches, [](const std::unique_ptr<StaticBatch>& batch) {
+        return std::none_of(batch->members.begin(), batch->members.end(),
+                            [](const StaticBatch::Member& m) { return static_cast<bool>(m.renderer); });
+    });
+}
+
 // --- registration
 
 void RenderSystem::AddCamera(Camera& camera) {

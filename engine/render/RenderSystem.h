@@ -49,6 +49,8 @@ public:
     QualityState& Quality() { return _quality; }
 
     void OnPhase(FramePhase phase) override;
+    // Batches whose members are all gone (a scene was unloaded) go with them.
+    void OnBeforeRelease() override;
 
     // Draws everything now (the render phase calls this).
     void Render();

@@ -160,6 +160,12 @@ TEST(RenderSystemTest, StaticBatchDrawsNeighbouringMembersInOneCall) {
     EXPECT_EQ(stats.batchedDrawCalls, 3);  // [0,1] [3] [5]
     EXPECT_EQ(stats.drawCalls, 5);
     EXPECT_EQ(stats.triangles, 6 * 12);
+
+    // Unloading the scenery takes its batch along.
+    EXPECT_EQ(RenderSystem::Of(tw.GetWorld()).StaticBatchCount(), 1u);
+    Object::Destroy(root);
+    tw.Step();
+    EXPECT_EQ(RenderSystem::Of(tw.GetWorld()).StaticBatchCount(), 0u);
 }
 
 class VisibilityProbe final : public Component {
