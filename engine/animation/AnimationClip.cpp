@@ -10,16 +10,10 @@
 
 namespace engine {
 
-float AnimationClip::Length() const {
-    if (_length >= 0) return _length;
-    float end = 0.0f;
-    for (const auto& track : _tracks)
-        for (int k = 0; k < 3; ++k)
-            if (track.animated[static_cast<std::size_t>(k)] && track.curves[static_cast<std::size_t>(k)].Length() > 0)
-                end = std::max(end, track.curves[static_cast<std::size_t>(k)].Keys().back().time);
-    for (const auto& track : _floats)
-        if (track.curve.Length() > 0) end = std::max(end, track.curve.Keys().back().time);
-    return end;
+float AnimationClip::Length() const { return _length >= 0 ? _length : _keyedLength; }
+
+void AnimationClip::NoteKeys(const AnimationCurve& curve) {
+    if (curve.Length() > 0) _keyedLength = std::max(_keyedLength, curve.Keys().back().time);
 }
 
 void AnimationClip::SetCurve(std::string_view path, TransformProperty property, int component, AnimationCurve curve) {
@@ -34,11 +28,13 @@ void AnimationClip::SetCurve(std::string_view path, TransformProperty property, 
         _tracks.push_back(std::move(track));
         it = _tracks.end() - 1;
     }
+    NoteKeys(curve);
     it->curves[static_cast<std::size_t>(component)] = std::move(curve);
     it->animated[static_cast<std::size_t>(component)] = true;
 }
 
 void AnimationClip::SetFloatCurve(std::string_view name, AnimationCurve curve) {
+    NoteKeys(curve);
     auto it = std::find_if(_floats.begin(), _floats.end(), [&](const FloatTrack& t) { return t.name == name; });
     if (it != _floats.end()) {
         it->curve = std::move(curve);

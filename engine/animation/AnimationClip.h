@@ -64,8 +64,11 @@ public:
     static std::shared_ptr<AnimationClip> LoadFile(const std::filesystem::path& path);
 
 private:
+    void NoteKeys(const AnimationCurve& curve);
+
     std::string _name;
     float _length = -1.0f;
+    float _keyedLength = 0.0f;  // the latest key of any curve, kept as curves are set
     bool _loop = false;
     std::vector<TransformTrack> _tracks;
     std::vector<FloatTrack> _floats;

@@ -553,11 +553,54 @@ void Animator::StepLayer(int32_t li, float dt) {
         if (tryStart(t, false)) return;
 }
 
+namespace {
+
+float ClipTime(const AnimationClip& clip, float normalizedTime) {
+    const float length = clip.Length();
+    if (!(length > 0)) return 0.0f;
+    return clip.Loop() ? Math::Repeat(normalizedTime * length, length) : Math::Clamp(normalizedTime * length, 0.0f, length);
+}
+
+}  // namespace
+
+// The common case (the base layer playing one clip, no cross-fade): the clip's values are the
+// result, with nothing to blend.
+void Animator::WriteMotion(const AnimatorController::Motion& m, float normalizedTime) {
+    const AnimationClip& clip = *m.clip;
+    const float time = ClipTime(clip, normalizedTime);
+    const auto& bindings = _controller->Bindings();
+    const auto& tracks = clip.TransformTracks();
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const std::size_t b = static_cast<std::size_t>(m.trackBindings[t]);
+        if (_livePaths[static_cast<std::size_t>(bindings[b].pathIndex)] == nullptr) continue;
+        const auto& track = tracks[t];
+        Channel& out = _final[b];  // holds the rest pose
+        _inFinal[b] = 1;
+        if (track.property == TransformProperty::LocalRotation) {
+            Vector3 euler;
+            if (!(track.animated[0] && track.animated[1] && track.animated[2]))
+                euler = Quaternion(out.v[0], out.v[1], out.v[2], out.v[3]).EulerAngles();
+            if (track.animated[0]) euler.x = track.curves[0].Evaluate(time);
+            if (track.animated[1]) euler.y = track.curves[1].Evaluate(time);
+            if (track.animated[2]) euler.z = track.curves[2].Evaluate(time);
+            const Quaternion q = Quaternion::Euler(euler);
+            out = Channel{{q.x, q.y, q.z, q.w}};
+        } else {
+            for (std::size_t k = 0; k < 3; ++k)
+                if (track.animated[k]) out.v[k] = track.curves[k].Evaluate(time);
+        }
+    }
+    const auto& floats = clip.FloatTracks();
+    for (std::size_t t = 0; t < floats.size(); ++t) {
+        const std::size_t b = static_cast<std::size_t>(m.floatBindings[t]);
+        _final[b].v[0] = floats[t].curve.Evaluate(time);
+        _inFinal[b] = 1;
+    }
+}
+
 void Animator::AddMotion(const AnimatorController::Motion& m, float normalizedTime, float weight) {
     const AnimationClip& clip = *m.clip;
-    const float length = clip.Length();
-    float time = 0;
-    if (length > 0) time = clip.Loop() ? Math::Repeat(normalizedTime * length, length) : Math::Clamp(normalizedTime * length, 0.0f, length);
+    const float time = ClipTime(clip, normalizedTime);
     const auto& bindings = _controller->Bindings();
     const auto touch = [&](int32_t b) {
         const std::size_t i = static_cast<std::size_t>(b);
@@ -571,7 +614,7 @@ void Animator::AddMotion(const AnimatorController::Motion& m, float normalizedTi
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         const int32_t b = m.trackBindings[t];
         const AnimatorController::Binding& binding = bindings[static_cast<std::size_t>(b)];
-        if (!_paths[static_cast<std::size_t>(binding.pathIndex)]) continue;
+        if (_livePaths[static_cast<std::size_t>(binding.pathIndex)] == nullptr) continue;
         const auto& track = tracks[t];
         const Channel& rest = _rest[static_cast<std::size_t>(b)];
         touch(b);
@@ -618,6 +661,13 @@ void Animator::EvaluatePose() {
         const LayerRun& l = _layers[li];
         const AnimatorController::Layer& layer = _controller->Layers()[li];
         if (li > 0 && l.weight <= 0) continue;
+        if (li == 0 && l.next < 0) {
+            const AnimatorController::State& only = layer.states[static_cast<std::size_t>(l.current)];
+            if (only.motions.size() == 1) {
+                WriteMotion(only.motions[0], l.currentTime);
+                continue;
+            }
+        }
         _layerTouched.clear();
         float fade = 0;
         if (l.next >= 0) fade = l.duration > 0 ? Math::Clamp01(l.elapsed / l.duration) : 1.0f;
@@ -670,7 +720,7 @@ void Animator::ApplyPose() {
             if (_inFinal[i] && _floatParameter[i] >= 0) _params[static_cast<std::size_t>(_floatParameter[i])].f = v.v[0];
             continue;
         }
-        Transform* t = _paths[static_cast<std::size_t>(binding.pathIndex)].Get();
+        Transform* t = _livePaths[static_cast<std::size_t>(binding.pathIndex)];
         if (t == nullptr) continue;
         switch (binding.property) {
             case TransformProperty::LocalPosition: t->SetLocalPosition(Vector3(v.v[0], v.v[1], v.v[2])); break;
@@ -770,6 +820,8 @@ void Animator::Update(float deltaTime) {
     } running(*this);
     if (!_bound) Bind();
     for (int32_t l = 0; l < static_cast<int32_t>(_layers.size()); ++l) StepLayer(l, deltaTime);
+    _livePaths.resize(_paths.size());
+    for (std::size_t p = 0; p < _paths.size(); ++p) _livePaths[p] = _paths[p].Get();
     EvaluatePose();
     ApplyPose();
     Dispatch();

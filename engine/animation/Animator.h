@@ -152,6 +152,7 @@ private:
     void CollectEvents(int32_t layer, int32_t state, float previous, float now);
     void EvaluatePose();
     void AddMotion(const AnimatorController::Motion& motion, float normalizedTime, float weight);
+    void WriteMotion(const AnimatorController::Motion& motion, float normalizedTime);
     void ApplyPose();
     void Dispatch();
     Object* ResolveObject(const AnimationEvent& e);
@@ -171,6 +172,7 @@ private:
 
     // Per controller path: the bound object; per binding: rest pose, blend scratch, result.
     std::vector<Ref<Transform>> _paths;
+    std::vector<Transform*> _livePaths;  // _paths resolved once per update (null when gone)
     std::vector<Channel> _rest;
     std::vector<Channel> _layerAcc;
     std::vector<float> _layerWeight;
