@@ -23,6 +23,7 @@
 #include "engine/serialization/EnumDescription.h"
 #include "engine/serialization/MethodArgument.h"
 #include "engine/serialization/TypeDescription.h"
+#include "engine/serialization/ValueTraits.h"
 #include "engine/serialization/ValueType.h"
 
 // Field declarations. A class lists its editor-set fields and its file-callable methods once, in a
@@ -54,11 +55,6 @@ template <class T>
 const TypeDescription& DescriptionOf();
 template <class T>
 const ValueType& ValueTypeOf();
-
-// How a C++ type is stored. Specialise for a type of your own that is neither a declared struct
-// nor one of the containers below (fill the ValueType record; see MathFields.h for an example).
-template <class T, class Enable = void>
-struct ValueTraits;
 
 namespace detail {
 
@@ -105,14 +101,8 @@ std::ptrdiff_t BaseOffset() {
     }
 }
 
-std::string ShortTypeName(const std::type_info& type);
 [[noreturn]] void DeclarationError(const std::string& message);
 void AfterDeclaration(TypeDescription& description);
-
-template <class T>
-void Assign(void* to, const void* from) {
-    *static_cast<T*>(to) = *static_cast<const T*>(from);
-}
 
 }  // namespace detail
 

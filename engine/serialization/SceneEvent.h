@@ -9,8 +9,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
-#include "engine/serialization/Declaration.h"
 #include "engine/serialization/MethodArgument.h"
+#include "engine/serialization/ValueTraits.h"
 
 namespace engine {
 
