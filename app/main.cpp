@@ -5,6 +5,10 @@
 #include <string>
 
 #include "app/DemoScene.h"
+#include "engine/content/AssetDirectory.h"
+#include "engine/content/BuildSettings.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/Log.h"
 #include "engine/core/Errors.h"
 #include "engine/core/World.h"
 #include "engine/platform/DesktopSystem.h"
@@ -27,11 +31,27 @@ int main(int argc, char** argv) {
         std::fputs(engine::LaunchUsage(Program).c_str(), stdout);
         return 0;
     }
-    // Scene files come with the content loader; until then the demo scene is the only one.
-    if (options.scene && *options.scene != "demo") {
-        std::fprintf(stderr, "%s: cannot open scene '%s': this build has no scene loader yet (try --scene demo)\n",
-                     Program, options.scene->c_str());
-        return 1;
+    const bool demo = options.scene && *options.scene == "demo";
+    std::filesystem::path sceneFile;
+    if (options.scene && !demo) {
+        sceneFile = *options.scene;
+        if (!std::filesystem::exists(sceneFile)) sceneFile = engine::AssetDirectory::File(*options.scene);
+        if (!std::filesystem::exists(sceneFile)) {
+            std::fprintf(stderr, "%s: there is no scene file '%s' (nor %s)\n", Program, options.scene->c_str(),
+                         sceneFile.string().c_str());
+            return 1;
+        }
+    }
+    // No build settings at all (a bare checkout without assets) still shows the demo scene; broken
+    // ones are an error.
+    const engine::BuildSettings* build = nullptr;
+    if (std::filesystem::exists(engine::AssetDirectory::File("build.json"))) {
+        try {
+            build = &engine::BuildSettings::Current();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", Program, e.what());
+            return 1;
+        }
     }
 
     const engine::ApplicationState defaults;
@@ -54,7 +74,20 @@ int main(int argc, char** argv) {
             app.openUrl = [](std::string_view url) { return engine::desktop::OpenUrl(url); };
             app.probeReachability = [] { return engine::desktop::DetectReachability(); };
             app.reachability = engine::desktop::DetectReachability();
-            world.SetBuildScenes({{"Demo", app::BuildDemoScene}});
+            if (build != nullptr) build->ApplyTo(world);
+            if (!sceneFile.empty()) {
+                world.SetBuildScenes({{sceneFile.stem().string(), [sceneFile](engine::Scene&) {
+                                           engine::SceneLoader::Load(sceneFile);
+                                       }}});
+            } else if (!demo && build != nullptr && !build->Scenes().empty() &&
+                       std::filesystem::exists(engine::AssetDirectory::File(build->Scenes()[0]))) {
+                // The first scene of the build settings.
+            } else {
+                // Until the game's own scenes exist, the demo scene shows the renderer.
+                if (!demo)
+                    engine::Log::Info("The build's first scene is not there yet: showing the demo scene instead.");
+                world.SetBuildScenes({{"Demo", app::BuildDemoScene}});
+            }
             world.LoadSceneNow(0);
         });
     } catch (const std::exception& e) {
