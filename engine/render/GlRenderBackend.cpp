@@ -37,6 +37,7 @@ public:
     std::weak_ptr<Garbage> garbage;
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::size_t vertexCapacity = 0, indexCapacity = 0;
+    bool valid = true;  // every index names a vertex
 };
 
 class GlTexture final : public GpuResource {
@@ -225,6 +226,13 @@ struct GlRenderBackend::Impl {
         }
         const auto vbytes = static_cast<GLsizeiptr>(vertexScratch.size() * sizeof(float));
         const auto& indices = mesh.Indices();
+        // Vertices shrunk under existing triangles would make the device read past the buffer.
+        uint32_t highest = 0;
+        for (uint32_t i : indices) highest = std::max(highest, i);
+        g.valid = indices.empty() || highest < v.size();
+        if (!g.valid && reported.insert("mesh " + std::to_string(mesh.InstanceId())).second)
+            Log::Error("Mesh '" + std::string(mesh.Name()) + "' has triangles naming vertex " + std::to_string(highest) +
+                       " but only " + std::to_string(v.size()) + " vertices; it is not drawn.");
         const auto ibytes = static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t));
         // Re-specify when growing, update in place otherwise (lines and particles change often).
         if (static_cast<std::size_t>(vbytes) > g.vertexCapacity) {
@@ -489,6 +497,7 @@ struct GlRenderBackend::Impl {
         if (program.failed) return;
 
         GlMesh& mesh = Upload(*item.mesh, self);
+        if (!mesh.valid) return;
         const bool mirrored = Matrix4x4::Determinant(item.objectToWorld) < 0;
         float stencilRef = static_cast<float>(pass.state.stencil.reference);
         if (!pass.state.stencil.referenceProperty.empty()) {

@@ -6,6 +6,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/QualitySettings.h"
@@ -220,6 +221,19 @@ TEST(GlRenderTest, FogBlendsDistantObjectsIntoTheFogColour) {
     gl.world->Step();
     EXPECT_LE(ColorDistance(gl.Screen().At(16, 16), Color32(0, 255, 0, 255)), 3);
     RenderSettings::SetFog(false);
+}
+
+TEST(GlRenderTest, MeshWhoseTrianglesOutliveItsVerticesIsSkippedWithOneError) {
+    GlWorld gl(16, 16);
+    GR_REQUIRE_GL(gl);
+    Scene scene(gl);
+    MeshRenderer& r = scene.Cube({0, 0, 3}, LitColor(Color::Red()));
+    auto mesh = std::make_shared<Mesh>(*Primitives::SharedMesh(PrimitiveType::Cube));
+    r.Owner().GetComponent<MeshFilter>()->SetSharedMesh(mesh);
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}});
+    gl.world->StepFrames(3);
+    EXPECT_EQ(gl.world->CountLogs(LogType::Error), 1u);
+    EXPECT_LE(ColorDistance(gl.Screen().At(8, 8), Color32(51, 102, 153, 255)), 3) << "nothing drawn";
 }
 
 TEST(GlRenderTest, EveryBuiltinShaderCompilesAsGlslEs300) {
