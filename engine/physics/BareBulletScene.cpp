@@ -55,6 +55,9 @@ struct BareState {
         if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.setCollisionFlags(flags);
         world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        // Bullet widens a box by its contact threshold whenever it refreshes it; the component
+        // side refreshes every object it places, so do the same here to get the same pairs.
+        world.updateSingleAabb(&body);
         o->shape = std::move(shape);
         objects.push_back(std::move(o));
         return objects.size() - 1;

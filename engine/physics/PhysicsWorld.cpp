@@ -222,6 +222,7 @@ void State::Detach(ColliderSlot& slot) {
     }
     slot.body = nullptr;
     slot.childIndex = -1;
+    Entry(slot).followsBody = false;
 }
 
 void State::Build(ColliderSlot& slot) {
@@ -243,6 +244,7 @@ void State::Build(ColliderSlot& slot) {
         slot.childIndex = body->compound->getNumChildShapes();
         body->compound->addChildShape(slot.local, slot.shape.get());
         body->children.push_back(&slot);
+        Entry(slot).followsBody = slot.transform == body->transform;
         ++structure;
         btRigidBody& object = *body->carrier.object;
         if (object.getCollisionShape() != body->compound.get()) object.setCollisionShape(body->compound.get());
@@ -370,6 +372,16 @@ void State::SyncTransforms() {
         if (version == e.version) continue;
         const btTransform placement(ToBt(body.transform->Rotation()), ToBt(body.transform->Position()));
         e.version = body.transform->Version();
+        // The colliders on the body's own object only need rebuilding when the object was scaled.
+        const Vector3 scale = body.transform->LossyScale();
+        for (std::size_t c = 0; c < body.children.size(); ++c) {
+            ColliderSlot& child = *body.children[c];
+            if (child.transform != body.transform || child.builtScale == scale) continue;
+            Build(child);  // re-attaches at the end of the list
+            c = static_cast<std::size_t>(-1);
+        }
+        for (ColliderSlot* child : body.children)
+            if (child->transform == body.transform) Entry(*child).version = e.version;
         btRigidBody& object = *body.carrier.object;
         if (SamePlacement(placement, object.getWorldTransform())) continue;
         if (body.carrier.IsDynamic())
@@ -382,6 +394,7 @@ void State::SyncTransforms() {
 
     for (std::size_t i = 0; i < slotSync.size(); ++i) {
         SyncEntry& e = slotSync[i];
+        if (e.followsBody) continue;
         const int32_t layer = e.owner->Layer();
         if (e.transform->Version() == e.version && layer == e.layer) continue;
         ColliderSlot& slot = *slots[i];

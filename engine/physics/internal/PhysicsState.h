@@ -134,6 +134,8 @@ struct SyncEntry {
     const SceneObject* owner = nullptr;
     uint64_t version = ~uint64_t{0};  // transform version when last synchronised
     int32_t layer = 0;
+    // A solid collider on its body's own object: the body's entry speaks for it.
+    bool followsBody = false;
 };
 
 struct State {

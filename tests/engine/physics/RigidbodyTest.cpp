@@ -166,6 +166,20 @@ TEST_F(RigidbodyTest, RemovingTheBodyLeavesItsColliderStandingWhereItIs) {
     EXPECT_EQ(hit.GetRigidbody(), nullptr);
 }
 
+TEST_F(RigidbodyTest, ScalingABodysObjectRebuildsItsVolume) {
+    Physics::SetGravity(Vector3::Zero());
+    SceneObject& crate = Box("Crate", {0, 0, 0}, {1, 1, 1});
+    Body(crate).SetIsKinematic(true);
+    StepOnce();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+    crate.GetTransform().SetLocalScale({3, 3, 3});
+    StepOnce();
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+}
+
 TEST_F(RigidbodyTest, SettersRefuseNonsense) {
     SceneObject& ball = Ball("Ball", {0, 0, 0}, 0.5f);
     Rigidbody& rb = Body(ball);
