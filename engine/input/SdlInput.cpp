@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/PlayerLoop.h"
 
 namespace engine {
 
@@ -96,6 +99,41 @@ bool SdlInput::Translate(const SDL_Event& event, InputSystem& input) {
         default:
             return false;
     }
+}
+
+namespace {
+
+uint32_t WindowIdOf(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return e.button.windowID;
+        case SDL_MOUSEMOTION: return e.motion.windowID;
+        case SDL_MOUSEWHEEL: return e.wheel.windowID;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: return e.tfinger.windowID;
+        case SDL_WINDOWEVENT: return e.window.windowID;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void SdlInput::Connect(PlayerLoop& loop) {
+    auto translator = std::make_shared<SdlInput>();
+    loop.AddEventHook([translator](const SDL_Event& event) {
+        if (!World::HasCurrent()) return;
+        World& world = World::Current();
+        translator->SetScreenSize(world.GetScreen().width, world.GetScreen().height);
+        SDL_Window* window = SDL_GetWindowFromID(WindowIdOf(event));
+        if (window == nullptr) window = SDL_GetMouseFocus();
+        if (window != nullptr) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            translator->SetWindowSize(w, h);
+        }
+        translator->Translate(event, InputSystem::Of(world));
+    });
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@ union SDL_Event;
 namespace engine {
 
 class InputSystem;
+class PlayerLoop;
 
 // Turns the window's SDL events into the input system's raw events. The window loop calls
 // Translate for every event it polls. Positions become screen pixels of the rendering resolution
@@ -23,6 +24,11 @@ public:
 
     // True when the event was an input event and has been pushed.
     bool Translate(const SDL_Event& event, InputSystem& input);
+
+    // Feeds the running world's input system from the loop's window events, with the window's
+    // size read from SDL and the screen's from the world. The window loop calls this once before
+    // Run.
+    static void Connect(PlayerLoop& loop);
 
 private:
     void WindowToScreen(float wx, float wy, float& sx, float& sy) const;

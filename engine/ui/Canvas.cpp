@@ -10,6 +10,8 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -17,6 +19,17 @@ void Canvas::SetRenderMode(engine::RenderMode mode) {
     _renderMode = mode;
     if (IsActiveAndEnabled()) UpdatePlacement();
 }
+
+void Canvas::DeclareFields(Declaration<Canvas>& d) {
+    d.Field("_renderMode", &Canvas::_renderMode)
+        .Field("_worldCamera", &Canvas::_camera)
+        .Field("_planeDistance", &Canvas::_planeDistance)
+        .Field("_sortingOrder", &Canvas::_sortingOrder)
+        .Field("_overrideSorting", &Canvas::_overrideSorting)
+        .Field("_scaleFactor", &Canvas::_scaleFactor)
+        .Field("_referencePixelsPerUnit", &Canvas::_referencePixelsPerUnit);
+}
+GR_REGISTER_COMPONENT(Canvas);
 
 Camera* Canvas::WorldCamera() const { return _camera.Get(); }
 

@@ -4,15 +4,23 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/serialization/EnumDescription.h"
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Camera;
 class RectTransform;
 class UISystem;
 
 // Values are stored in scene files by number; keep them.
 enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+inline void DeclareEnum(EnumDeclaration<RenderMode>& e) {
+    e.Value("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
+        .Value("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
+        .Value("WorldSpace", RenderMode::WorldSpace);
+}
 
 // The area UI is laid out in and drawn from. A root canvas (one with no enabled canvas above it)
 // in a screen-space mode covers the screen: its rectangle is the screen size divided by the scale
@@ -58,6 +66,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    static void DeclareFields(Declaration<Canvas>& d);
 
 private:
     static void SetWorldScale(Transform& transform, float scale);

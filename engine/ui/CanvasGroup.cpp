@@ -2,8 +2,18 @@
 
 #include "engine/math/Math.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void CanvasGroup::DeclareFields(Declaration<CanvasGroup>& d) {
+    d.Field("_alpha", &CanvasGroup::_alpha)
+        .Field("_interactable", &CanvasGroup::_interactable)
+        .Field("_blocksRaycasts", &CanvasGroup::_blocksRaycasts)
+        .Field("_ignoreParentGroups", &CanvasGroup::_ignoreParentGroups);
+}
+GR_REGISTER_COMPONENT(CanvasGroup);
 
 void CanvasGroup::SetAlpha(float alpha) { _alpha = Math::Clamp01(alpha); }
 

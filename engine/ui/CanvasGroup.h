@@ -4,6 +4,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Transform;
 
 // Alpha, interactivity and raycast blocking for a whole subtree. Nested groups combine: alphas
@@ -31,6 +33,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    static void DeclareFields(Declaration<CanvasGroup>& d);
 
 private:
     float _alpha = 1.0f;

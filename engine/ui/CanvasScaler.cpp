@@ -7,8 +7,23 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Canvas.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void CanvasScaler::DeclareFields(Declaration<CanvasScaler>& d) {
+    d.Field("_uiScaleMode", &CanvasScaler::_scaleMode)
+        .Field("_scaleFactor", &CanvasScaler::_scaleFactor)
+        .Field("_referenceResolution", &CanvasScaler::_referenceResolution)
+        .Field("_screenMatchMode", &CanvasScaler::_matchMode)
+        .Field("_matchWidthOrHeight", &CanvasScaler::_match)
+        .Field("_physicalUnit", &CanvasScaler::_physicalUnit)
+        .Field("_fallbackScreenDpi", &CanvasScaler::_fallbackDpi)
+        .Field("_defaultSpriteDpi", &CanvasScaler::_defaultSpriteDpi)
+        .Field("_referencePixelsPerUnit", &CanvasScaler::_referencePixelsPerUnit);
+}
+GR_REGISTER_COMPONENT(CanvasScaler);
 
 void CanvasScaler::SetReferenceResolution(Vector2 resolution) {
     // A zero side would divide by zero; the smallest sensible reference keeps the ratios finite.

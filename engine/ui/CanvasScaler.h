@@ -4,9 +4,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector2.h"
+#include "engine/serialization/EnumDescription.h"
 
 namespace engine {
 
+template <class T>
+class Declaration;
 // Sets its root canvas's scale factor from the screen. Scaling with the screen size compares the
 // screen with a reference resolution: matching width or height blends the two ratios on a
 // logarithmic scale by the match factor (0 width, 1 height); Expand takes the smaller ratio (the
@@ -17,6 +20,20 @@ public:
     enum class ScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode : int32_t { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
     enum class Unit : int32_t { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 };
+    friend void DeclareEnum(EnumDeclaration<ScaleMode>& e) {
+        e.Value("ConstantPixelSize", ScaleMode::ConstantPixelSize)
+            .Value("ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize)
+            .Value("ConstantPhysicalSize", ScaleMode::ConstantPhysicalSize);
+    }
+    friend void DeclareEnum(EnumDeclaration<ScreenMatchMode>& e) {
+        e.Value("MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight)
+            .Value("Expand", ScreenMatchMode::Expand)
+            .Value("Shrink", ScreenMatchMode::Shrink);
+    }
+    friend void DeclareEnum(EnumDeclaration<Unit>& e) {
+        e.Value("Centimeters", Unit::Centimeters).Value("Millimeters", Unit::Millimeters).Value("Inches", Unit::Inches)
+            .Value("Points", Unit::Points).Value("Picas", Unit::Picas);
+    }
 
     ScaleMode UiScaleMode() const { return _scaleMode; }
     void SetUiScaleMode(ScaleMode mode) { _scaleMode = mode; }
@@ -46,6 +63,8 @@ public:
     void Apply();
 
     void OnEnable() override;
+
+    static void DeclareFields(Declaration<CanvasScaler>& d);
 
 private:
     ScaleMode _scaleMode = ScaleMode::ConstantPixelSize;

@@ -2,8 +2,16 @@
 
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void ContentSizeFitter::DeclareFields(Declaration<ContentSizeFitter>& d) {
+    d.Property("_horizontalFit", &ContentSizeFitter::HorizontalFit, &ContentSizeFitter::SetHorizontalFit)
+        .Property("_verticalFit", &ContentSizeFitter::VerticalFit, &ContentSizeFitter::SetVerticalFit);
+}
+GR_REGISTER_COMPONENT(ContentSizeFitter);
 
 void ContentSizeFitter::Fit(int axis) {
     RectTransform* r = RectTransform::Of(GetTransform());

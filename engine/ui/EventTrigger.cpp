@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+
 namespace engine {
+
+// The entries are set up by code; files can add the component (and wire what it hears in code).
+GR_REGISTER_COMPONENT(EventTrigger);
 
 EventTrigger::Entry& EventTrigger::AddEntry(EventTriggerType type) {
     auto entry = std::make_unique<Entry>();

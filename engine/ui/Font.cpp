@@ -13,6 +13,8 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/content/Resources.h"
+#include "engine/render/SharedAsset.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -116,6 +118,19 @@ std::shared_ptr<Font> Font::Default() {
 }
 
 void Font::SetDefault(std::shared_ptr<Font> font) { DefaultSlot() = std::move(font); }
+
+void Font::RegisterLoader() {
+    static const bool done = [] {
+        Resources::RegisterLoader<SharedAsset<Font>>(
+            ".ttf", [](const std::filesystem::path& file, std::string_view path) {
+                auto font = Load(file);
+                font->SetAssetPath(std::string(path));
+                return std::make_unique<SharedAsset<Font>>(std::string(path), std::move(font));
+            });
+        return true;
+    }();
+    (void)done;
+}
 
 float Font::Scale(int32_t pixelSize) const {
     return stbtt_ScaleForPixelHeight(&_impl->info, static_cast<float>(std::max(1, pixelSize)));

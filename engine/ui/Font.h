@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "engine/render/RenderAsset.h"
 #include "engine/math/Rect.h"
 
 namespace engine {
@@ -17,7 +17,7 @@ class Texture2D;
 // A TrueType font and the atlas texture its glyphs are drawn into on first use, one set per pixel
 // size. Atlas pixels are white with the glyph's coverage as alpha, so the UI's ordinary
 // vertex-colour shader draws text in any colour.
-class Font final : public Object {
+class Font final : public RenderAsset {
 public:
     struct Glyph {
         // The glyph's bitmap relative to the pen on the baseline, in pixels, y up.
@@ -38,6 +38,8 @@ public:
     static void SetDefault(std::shared_ptr<Font> font);
     // The places Default() looks, in order.
     static std::vector<std::filesystem::path> SearchPaths();
+    // Lets scene files name fonts by resource path (a .ttf under resources/).
+    static void RegisterLoader();
 
     ~Font() override;
     std::string_view Name() const override { return _name; }

@@ -1,12 +1,21 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderAssetFields.h"
 #include "engine/render/Texture2D.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutSource.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+void Graphic::DeclareFields(Declaration<Graphic>& d) {
+    d.Field("_color", &Graphic::_color).Field("_raycastTarget", &Graphic::_raycastTarget).Field("_material", &Graphic::_material);
+}
+GR_REGISTER_COMPONENT(Graphic);
 
 std::shared_ptr<Texture> Graphic::MainTexture() const { return Texture2D::WhiteTexture(); }
 

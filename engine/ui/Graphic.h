@@ -8,6 +8,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Camera;
 class Canvas;
 class Material;
@@ -46,6 +48,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    static void DeclareFields(Declaration<Graphic>& d);
 
 private:
     engine::Color _color = engine::Color::White();

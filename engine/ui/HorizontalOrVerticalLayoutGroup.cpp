@@ -5,8 +5,25 @@
 #include "engine/math/Math.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void HorizontalOrVerticalLayoutGroup::DeclareFields(Declaration<HorizontalOrVerticalLayoutGroup>& d) {
+    using G = HorizontalOrVerticalLayoutGroup;
+    d.Base<LayoutGroup>()
+        .Field("_spacing", &G::_spacing)
+        .Property("_childForceExpandWidth", &G::ChildForceExpandWidth, &G::SetChildForceExpandWidth)
+        .Property("_childForceExpandHeight", &G::ChildForceExpandHeight, &G::SetChildForceExpandHeight)
+        .Property("_childControlWidth", &G::ChildControlWidth, &G::SetChildControlWidth)
+        .Property("_childControlHeight", &G::ChildControlHeight, &G::SetChildControlHeight)
+        .Field("_reverseArrangement", &G::_reverse);
+}
+GR_REGISTER_COMPONENT(HorizontalLayoutGroup);
+GR_REGISTER_COMPONENT(VerticalLayoutGroup);
 
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, int axis, float& min, float& preferred,
                                                      float& flexible) const {

@@ -4,6 +4,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 // Children in a row or a column, `Spacing` apart. With child size control the group sets the
 // children's sizes from their minimum, preferred and flexible sizes; without it they keep their
 // own sizes and are only placed. Forced expansion hands out spare room as if every child were
@@ -22,6 +24,8 @@ public:
     void SetChildControlHeight(bool v) { _controlSize[1] = v; }
     bool ReverseArrangement() const { return _reverse; }
     void SetReverseArrangement(bool v) { _reverse = v; }
+
+    static void DeclareFields(Declaration<HorizontalOrVerticalLayoutGroup>& d);
 
 protected:
     void CalcAlongAxis(int axis, bool isVertical);

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 // Sizes chosen by hand for layout, over what the element's graphic or group would say. -1 leaves
 // a value to the others. An element that ignores layout is not placed by its parent's group.
 class LayoutElement final : public Component, public LayoutSource {
@@ -28,6 +30,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    static void DeclareFields(Declaration<LayoutElement>& d);
 
 private:
     bool _ignoreLayout = false;

@@ -3,8 +3,19 @@
 #include "engine/core/Log.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void DeclareFields(Declaration<RectOffset>& d) {
+    d.Field("left", &RectOffset::left).Field("right", &RectOffset::right).Field("top", &RectOffset::top)
+        .Field("bottom", &RectOffset::bottom);
+}
+
+void LayoutGroup::DeclareFields(Declaration<LayoutGroup>& d) {
+    d.Field("_padding", &LayoutGroup::_padding).Field("_childAlignment", &LayoutGroup::_childAlignment);
+}
 
 RectTransform& LayoutGroup::OwnRect() const { return *RectTransform::Of(GetTransform()); }
 

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class RectTransform;
 
 // Places the children of its element (the active ones that do not ignore layout), and tells its
@@ -32,6 +34,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    static void DeclareFields(Declaration<LayoutGroup>& d);
 
 protected:
     RectTransform& OwnRect() const;

@@ -1,8 +1,13 @@
 #include "engine/ui/Mask.h"
 
 #include "engine/ui/RectTransform.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void Mask::DeclareFields(Declaration<Mask>& d) { d.Field("_showMaskGraphic", &Mask::_showMaskGraphic); }
+GR_REGISTER_COMPONENT(Mask);
 
 void Mask::OnEnable() {
     if (RectTransform* r = RectTransform::Of(GetTransform())) r->UIParts().mask = this;

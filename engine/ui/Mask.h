@@ -4,6 +4,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 // Clips everything below its object to the shape of the graphic on the same object (through the
 // stencil buffer; masks nest). Pointer events outside the mask's rectangle do not reach what it
 // clips. Without a graphic on the object the mask does nothing.
@@ -14,6 +16,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    static void DeclareFields(Declaration<Mask>& d);
 
 private:
     bool _showMaskGraphic = true;

@@ -14,5 +14,8 @@ struct RectOffset {
     int32_t Vertical() const { return top + bottom; }
     friend bool operator==(const RectOffset&, const RectOffset&) = default;
 };
+template <class T>
+class Declaration;
+void DeclareFields(Declaration<RectOffset>& d);
 
 }  // namespace engine

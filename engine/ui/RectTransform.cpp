@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -23,6 +25,16 @@ SceneObject& RectTransform::CreateObject(std::string name, Transform* parent) {
     rect.SetLocalPosition(Vector3(rect._reference.x, rect._reference.y, 0.0f));
     return object;
 }
+
+// Anchors and pivot first: the size and the position are measured against them.
+void RectTransform::DeclareFields(Declaration<RectTransform>& d) {
+    d.Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+        .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+        .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition);
+}
+GR_REGISTER_COMPONENT(RectTransform);
 
 RectTransform* RectTransform::Of(const Transform& transform) {
     const ComponentTypeInfo& info = transform.TypeInfo();

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Canvas;
 class CanvasGroup;
 class Graphic;
@@ -74,6 +76,8 @@ public:
 
     // Bumped whenever the size or the pivot changed (graphics and layout watch it).
     uint64_t RectVersion() const { return _rectVersion; }
+
+    static void DeclareFields(Declaration<RectTransform>& d);
 
     // --- what the UI components on this object told it (kept for the per-frame walks)
     struct Parts {

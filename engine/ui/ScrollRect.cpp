@@ -11,8 +11,24 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UISystem.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void ScrollRect::DeclareFields(Declaration<ScrollRect>& d) {
+    d.Field("_content", &ScrollRect::_content)
+        .Field("_viewport", &ScrollRect::_viewport)
+        .Field("_horizontal", &ScrollRect::_horizontal)
+        .Field("_vertical", &ScrollRect::_vertical)
+        .Field("_movementType", &ScrollRect::_movementType)
+        .Field("_elasticity", &ScrollRect::_elasticity)
+        .Field("_inertia", &ScrollRect::_inertia)
+        .Field("_decelerationRate", &ScrollRect::_decelerationRate)
+        .Field("_scrollSensitivity", &ScrollRect::_scrollSensitivity)
+        .Method("StopMovement", &ScrollRect::StopMovement);
+}
+GR_REGISTER_COMPONENT(ScrollRect);
 
 RectTransform* ScrollRect::Content() const { return _content.Get(); }
 void ScrollRect::SetContent(RectTransform* content) { _content = content; }

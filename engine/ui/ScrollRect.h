@@ -7,9 +7,12 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/serialization/EnumDescription.h"
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class RectTransform;
 
 // Content moved inside a viewport by dragging (and the mouse wheel). The normalized position per
@@ -25,6 +28,10 @@ class ScrollRect final : public Component,
                          public IScrollHandler {
 public:
     enum class MovementType : int32_t { Unrestricted = 0, Elastic = 1, Clamped = 2 };
+    friend void DeclareEnum(EnumDeclaration<MovementType>& e) {
+        e.Value("Unrestricted", MovementType::Unrestricted).Value("Elastic", MovementType::Elastic)
+            .Value("Clamped", MovementType::Clamped);
+    }
 
     Event<Vector2> OnValueChanged;
 
@@ -72,6 +79,8 @@ public:
     void OnDisable() override;
     // Movement, inertia and the elastic pull run after the frame's other work.
     void OnLateFrame() override;
+
+    static void DeclareFields(Declaration<ScrollRect>& d);
 
 private:
     struct Box {

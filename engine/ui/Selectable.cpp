@@ -5,8 +5,28 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void DeclareFields(Declaration<ColorBlock>& d) {
+    d.Field("normalColor", &ColorBlock::normalColor)
+        .Field("highlightedColor", &ColorBlock::highlightedColor)
+        .Field("pressedColor", &ColorBlock::pressedColor)
+        .Field("disabledColor", &ColorBlock::disabledColor)
+        .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+        .Field("fadeDuration", &ColorBlock::fadeDuration);
+}
+
+void Selectable::DeclareFields(Declaration<Selectable>& d) {
+    d.Field("_interactable", &Selectable::_interactable)
+        .Field("_transition", &Selectable::_transition)
+        .Field("_colors", &Selectable::_colors)
+        .Field("_targetGraphic", &Selectable::_targetGraphic)
+        .Method("SetInteractable", &Selectable::SetInteractable);
+}
+GR_REGISTER_COMPONENT(Selectable);
 
 void Selectable::SetInteractable(bool value) {
     if (_interactable == value) return;

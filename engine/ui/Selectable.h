@@ -6,9 +6,12 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/serialization/EnumDescription.h"
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Graphic;
 
 // The colours a selectable tints its target graphic with, by state.
@@ -21,6 +24,7 @@ struct ColorBlock {
     // Seconds of real time for a change of tint.
     float fadeDuration = 0.1f;
 };
+void DeclareFields(Declaration<ColorBlock>& d);
 
 // A control the player can press: it is interactable when its own flag is set and every canvas
 // group above lets it, and it tints its target graphic by state (normal, highlighted while a
@@ -34,6 +38,9 @@ class Selectable : public Component,
 public:
     enum class Transition : int32_t { None = 0, ColorTint = 1 };
     enum class SelectionState : int32_t { Normal = 0, Highlighted = 1, Pressed = 2, Disabled = 3 };
+    friend void DeclareEnum(EnumDeclaration<Transition>& e) {
+        e.Value("None", Transition::None).Value("ColorTint", Transition::ColorTint);
+    }
 
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool value);
@@ -58,6 +65,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;
+
+    static void DeclareFields(Declaration<Selectable>& d);
 
 protected:
     bool IsPressed() const { return _pressed > 0; }

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/RenderAssetFields.h"
 #include "engine/render/Texture2D.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
@@ -61,6 +64,19 @@ std::u32string Text::DecodeUtf8(std::string_view s) {
     }
     return out;
 }
+
+void Text::DeclareFields(Declaration<Text>& d) {
+    Font::RegisterLoader();
+    d.Base<Graphic>()
+        .Property("_text", &Text::GetText, &Text::SetText)
+        .Property("_font", &Text::GetFont, &Text::SetFont)
+        .Property("_fontSize", &Text::FontSize, &Text::SetFontSize)
+        .Field("_lineSpacing", &Text::_lineSpacing)
+        .Field("_alignment", &Text::_alignment)
+        .Field("_horizontalOverflow", &Text::_horizontalOverflow)
+        .Field("_verticalOverflow", &Text::_verticalOverflow);
+}
+GR_REGISTER_COMPONENT(Text);
 
 void Text::SetText(std::string text) {
     if (text == _text) return;

@@ -13,10 +13,18 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Font;
 
 enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
 enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
+inline void DeclareEnum(EnumDeclaration<HorizontalWrapMode>& e) {
+    e.Value("Wrap", HorizontalWrapMode::Wrap).Value("Overflow", HorizontalWrapMode::Overflow);
+}
+inline void DeclareEnum(EnumDeclaration<VerticalWrapMode>& e) {
+    e.Value("Truncate", VerticalWrapMode::Truncate).Value("Overflow", VerticalWrapMode::Overflow);
+}
 
 // A UTF-8 text drawn in its rectangle: one font and size, one colour, aligned within the rectangle.
 // Lines break at line feeds and, when wrapping, between words (inside a word only when the word
@@ -56,6 +64,8 @@ public:
 
     // Decodes UTF-8; invalid or truncated sequences become U+FFFD.
     static std::u32string DecodeUtf8(std::string_view text);
+
+    static void DeclareFields(Declaration<Text>& d);
 
 private:
     struct Line {

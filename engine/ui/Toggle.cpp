@@ -4,8 +4,25 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 
 namespace engine {
+
+void Toggle::DeclareFields(Declaration<Toggle>& d) {
+    d.Base<Selectable>()
+        .Property("_isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify)
+        .Field("_graphic", &Toggle::_graphic)
+        .Field("_group", &Toggle::_group)
+        .Field("OnValueChanged", &Toggle::OnValueChanged)
+        .Method("SetIsOn", &Toggle::SetIsOn);
+}
+GR_REGISTER_COMPONENT(Toggle);
+
+void ToggleGroup::DeclareFields(Declaration<ToggleGroup>& d) {
+    d.Field("_allowSwitchOff", &ToggleGroup::_allowSwitchOff).Method("SetAllTogglesOff", &ToggleGroup::SetAllTogglesOffNotifying);
+}
+GR_REGISTER_COMPONENT(ToggleGroup);
 
 Graphic* Toggle::CheckGraphic() const { return _graphic.Get(); }
 ToggleGroup* Toggle::Group() const { return _group.Get(); }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "engine/core/Event.h"
+#include "engine/serialization/SceneEvent.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Graphic;
 class ToggleGroup;
 
@@ -14,7 +16,7 @@ class ToggleGroup;
 // turning one toggle on turns the others off.
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
-    Event<bool> OnValueChanged;
+    SceneEvent<bool> OnValueChanged;
 
     bool IsOn() const { return _isOn; }
     void SetIsOn(bool value) { Set(value, true); }
@@ -28,6 +30,7 @@ public:
 
     void OnPointerClick(PointerEventData& data) override;
     void OnEnable() override;
+    static void DeclareFields(Declaration<Toggle>& d);
     void OnDisable() override;
 
 private:

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Toggle;
 
 // Keeps at most one of its toggles on. Unless switching off is allowed, the toggle that is on
@@ -16,9 +18,11 @@ public:
     void SetAllowSwitchOff(bool value) { _allowSwitchOff = value; }
     bool AnyTogglesOn() const;
     void SetAllTogglesOff(bool notify = true);
+    void SetAllTogglesOffNotifying() { SetAllTogglesOff(true); }
     const std::vector<Toggle*>& Toggles() const { return _toggles; }
 
     void OnDestroy() override;
+    static void DeclareFields(Declaration<ToggleGroup>& d);
 
 private:
     friend class Toggle;

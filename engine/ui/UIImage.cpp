@@ -6,7 +6,10 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/RenderAssetFields.h"
 #include "engine/render/Texture2D.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIMeshBuilder.h"
@@ -35,6 +38,18 @@ float Wrap360(float a) {
 }
 
 }  // namespace
+
+void UIImage::DeclareFields(Declaration<UIImage>& d) {
+    d.Base<Graphic>()
+        .Field("_sprite", &UIImage::_sprite)
+        .Field("_type", &UIImage::_type)
+        .Field("_preserveAspect", &UIImage::_preserveAspect)
+        .Field("_fillMethod", &UIImage::_fillMethod)
+        .Field("_fillOrigin", &UIImage::_fillOrigin)
+        .Property("_fillAmount", &UIImage::FillAmount, &UIImage::SetFillAmount)
+        .Field("_fillClockwise", &UIImage::_fillClockwise);
+}
+GR_REGISTER_COMPONENT(UIImage);
 
 void UIImage::SetFillAmount(float amount) { _fillAmount = Math::Clamp01(std::isnan(amount) ? 0.0f : amount); }
 

@@ -6,9 +6,12 @@
 #include "engine/math/Rect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutSource.h"
+#include "engine/serialization/EnumDescription.h"
 
 namespace engine {
 
+template <class T>
+class Declaration;
 class Sprite;
 
 // A sprite (or a plain colour without one) stretched over the rectangle. A filled image shows
@@ -20,6 +23,14 @@ public:
     // simple ones (sprites carry no borders).
     enum class Type : int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+    friend void DeclareEnum(EnumDeclaration<Type>& e) {
+        e.Value("Simple", Type::Simple).Value("Sliced", Type::Sliced).Value("Tiled", Type::Tiled).Value("Filled", Type::Filled);
+    }
+    friend void DeclareEnum(EnumDeclaration<FillMethod>& e) {
+        e.Value("Horizontal", FillMethod::Horizontal).Value("Vertical", FillMethod::Vertical)
+            .Value("Radial90", FillMethod::Radial90).Value("Radial180", FillMethod::Radial180)
+            .Value("Radial360", FillMethod::Radial360);
+    }
     // Fill origins by method. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     // Radial90: the corner, 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
     // Radial180: the edge, 0 bottom, 1 left, 2 top, 3 right. Radial360: where the sweep starts,
@@ -50,6 +61,8 @@ public:
 
     float PreferredWidth() const override { return NativeSize().x; }
     float PreferredHeight() const override { return NativeSize().y; }
+
+    static void DeclareFields(Declaration<UIImage>& d);
 
 private:
     Rect DrawArea() const;

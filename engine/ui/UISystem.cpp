@@ -141,8 +141,10 @@ void UISystem::OnPhase(FramePhase phase) {
 void UISystem::UpdateCanvases() {
     if (_updating) return;  // layout code asked again while laying out
     _updating = true;
-    const std::vector<Canvas*> roots = RootCanvases();
-    for (Canvas* c : roots) {
+    _roots.clear();
+    for (Canvas* c : _canvases)
+        if (c->IsAlive() && c->IsActiveAndEnabled() && c->IsRootCanvas()) _roots.push_back(c);
+    for (Canvas* c : _roots) {
         try {
             c->UpdatePlacement();
             _layout.Rebuild(c->GetRectTransform());
@@ -150,22 +152,20 @@ void UISystem::UpdateCanvases() {
             Log::Exception(e, c);
         }
     }
-    _groups.clear();
+    // Groups keep their entry lists from frame to frame, so a steady screen allocates nothing.
+    _groupCount = 0;
     _masks.clear();
-    uint32_t sequence = 0;
-    for (Canvas* c : roots) {
-        Group g;
+    for (Canvas* c : _roots) {
+        Group& g = NewGroup();
         g.root = c;
         g.sortingOrder = c->SortingOrder();
         g.camera = c->EventCamera();
         g.overlay = g.camera == nullptr;
         g.distance = c->RenderMode() == RenderMode::ScreenSpaceCamera ? c->PlaneDistance() : 0.0f;
-        g.sequence = sequence++;
-        _groups.push_back(std::move(g));
-        Visit(c->GetRectTransform(), VisitState{static_cast<int32_t>(_groups.size() - 1), 1.0f, true, -1, 0}, *c);
+        Visit(c->GetRectTransform(), VisitState{static_cast<int32_t>(_groupCount - 1), 1.0f, true, -1, 0}, *c);
     }
-    _drawOrder.resize(_groups.size());
-    for (std::size_t i = 0; i < _groups.size(); ++i) _drawOrder[i] = static_cast<int32_t>(i);
+    _drawOrder.resize(_groupCount);
+    for (std::size_t i = 0; i < _groupCount; ++i) _drawOrder[i] = static_cast<int32_t>(i);
     std::stable_sort(_drawOrder.begin(), _drawOrder.end(), [&](int32_t a, int32_t b) {
         const Group& x = _groups[static_cast<std::size_t>(a)];
         const Group& y = _groups[static_cast<std::size_t>(b)];
@@ -177,16 +177,39 @@ void UISystem::UpdateCanvases() {
     _updating = false;
 }
 
+UISystem::Group& UISystem::NewGroup() {
+    if (_groupCount == _groups.size()) _groups.emplace_back();
+    Group& g = _groups[_groupCount];
+    g.sequence = static_cast<uint32_t>(_groupCount);
+    ++_groupCount;
+    g.entries.clear();
+    return g;
+}
+
+UISystem::Group UISystem::CopyGroupHeader(int32_t index) const {
+    const Group& from = _groups[static_cast<std::size_t>(index)];
+    Group g;
+    g.root = from.root;
+    g.camera = from.camera;
+    g.overlay = from.overlay;
+    g.distance = from.distance;
+    g.sortingOrder = from.sortingOrder;
+    return g;
+}
+
 void UISystem::Visit(RectTransform& rect, VisitState s, Canvas& root) {
     if (!rect.Owner().ActiveInHierarchy()) return;
     const RectTransform::Parts& p = rect.UIParts();
     if (p.canvas != nullptr && p.canvas != &root && p.canvas->OverrideSorting()) {
         // A nested canvas with its own sorting draws as a group of its own.
-        Group g = _groups[static_cast<std::size_t>(s.group)];
-        g.entries.clear();
+        const Group parent = CopyGroupHeader(s.group);
+        Group& g = NewGroup();
+        g.root = parent.root;
+        g.camera = parent.camera;
+        g.overlay = parent.overlay;
+        g.distance = parent.distance;
         g.sortingOrder = p.canvas->SortingOrder();
-        _groups.push_back(std::move(g));
-        s.group = static_cast<int32_t>(_groups.size() - 1);
+        s.group = static_cast<int32_t>(_groupCount - 1);
     }
     if (const CanvasGroup* cg = p.group) {
         if (cg->IgnoreParentGroups()) {
@@ -344,6 +367,7 @@ void UISystem::BuildGeometry(UIGeometry& out) {
             int32_t depth = 0;
             for (std::size_t j = 0; j < i; ++j) {
                 const Item& b = _items[j];
+                if (b.depth + 1 <= depth) continue;  // cannot push this one deeper
                 const bool overlap = a.barrier || b.barrier ||
                                      (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) &&
                                       OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y));
@@ -463,7 +487,10 @@ void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
         }
         ShaderProperties& props = *_properties[b];
         props.SetTexture(mainTex, batch.texture);
-        props.SetFloat(stencilId, static_cast<float>(batch.stencilRef));
+        // The stencil test and the stencil write share one reference: a push tests for the level
+        // it starts from and counts up from there.
+        const int32_t reference = batch.stencil == UIStencil::Push ? batch.stencilRef - 1 : batch.stencilRef;
+        props.SetFloat(stencilId, static_cast<float>(reference));
         const Material& material =
             batch.material != nullptr ? *batch.material : *_materials[static_cast<std::size_t>(batch.stencil)];
         renderer.DrawMesh(*_drawMesh, static_cast<int32_t>(b), material, Matrix4x4::Identity(), -1, &props);

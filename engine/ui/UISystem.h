@@ -79,12 +79,12 @@ private:
         bool hideColor;  // a mask that does not show its graphic, or the pass that undoes a mask
     };
     struct Group {
-        Canvas* root;
-        int32_t sortingOrder;
-        bool overlay;
-        float distance;  // camera canvases: farther ones draw first
-        Camera* camera;
-        uint32_t sequence;
+        Canvas* root = nullptr;
+        int32_t sortingOrder = 0;
+        bool overlay = true;
+        float distance = 0;  // camera canvases: farther ones draw first
+        Camera* camera = nullptr;
+        uint32_t sequence = 0;
         std::vector<Entry> entries;
     };
     struct MaskScope {
@@ -101,8 +101,13 @@ private:
     void Visit(RectTransform& rect, VisitState state, Canvas& root);
     bool InsideMasks(int32_t scope, Vector2 screenPoint, Camera* camera) const;
 
+    Group& NewGroup();
+    Group CopyGroupHeader(int32_t index) const;
+
     std::vector<Canvas*> _canvases;
-    std::vector<Group> _groups;
+    std::vector<Canvas*> _roots;
+    std::vector<Group> _groups;  // the first _groupCount are this frame's
+    std::size_t _groupCount = 0;
     std::vector<int32_t> _drawOrder;  // group indices, back to front
     std::vector<MaskScope> _masks;
     LayoutRebuilder _layout;

@@ -215,10 +215,10 @@ TEST_F(PointerEventTest, ButtonClicksOncePerPressAndOnlyWhenInteractable) {
     EXPECT_EQ(clicks, 3);
 
     // A listener can remove every listener while the click runs.
-    button.OnClick.Clear();
+    button.OnClick.RemoveAllListeners();
     button.OnClick.AddListener([&] {
         ++clicks;
-        button.OnClick.Clear();
+        button.OnClick.RemoveAllListeners();
     });
     tap(400, 300, 400);
     tap(400, 300, 400);
