@@ -19,3 +19,11 @@ function(gr_layer_library name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   gr_warnings(${name})
 endfunction()
+
+# Programs take the layer libraries whole: components register themselves by name from static
+# initialisers in their own source files, and a plain static link would drop every file that no
+# code names directly (a class only a scene file creates, for one).
+function(gr_link_layers target)
+  string(REPLACE ";" "," layers "${ARGN}")
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layers}>")
+endfunction()
