@@ -222,3 +222,53 @@ TEST_F(TriggerTest, DynamicBodyFallingThroughAZoneEntersAndLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+class TriggerLifetimeTest : public PhysicsTest {};
+
+TEST_F(TriggerLifetimeTest, DestroyingAHierarchyHoldingBothSidesLeavesNothingBehind) {
+    SceneObject& root = world.Create("Root");
+    SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.GetTransform().SetParent(&root.GetTransform());
+    SceneObject& ball = Ball("Ball", {-5, 0, 0}, 0.5f, &root.GetTransform());
+    SceneObject& outsider = Ball("Outsider", {-5, 0, 0}, 0.5f);
+    Listen(zone);
+    Listen(ball);
+    Listen(outsider);
+    StepOnce();
+    ball.GetTransform().SetPosition({0, 0, 0});
+    outsider.GetTransform().SetPosition({0.2f, 0, 0});
+    StepOnce();
+    EXPECT_EQ(Take().size(), 4u);
+
+    Object::Destroy(root);
+    StepOnce();
+    // The outsider stays and hears that the zone is gone. Inside the destroyed hierarchy the
+    // zone's collider goes first, and the ball, whose collider is still running at that moment,
+    // hears it; nothing is said about colliders already on their way out.
+    EXPECT_EQ(Take(), (Journal{"Ball.exit(Zone)", "Outsider.exit(Zone)"}));
+    Steps(3);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(PhysicsWorld::Of(world.GetWorld()).TriggerPairCount(), 0u);
+    EXPECT_EQ(PhysicsWorld::Of(world.GetWorld()).ColliderCount(), 1u);
+}
+
+TEST_F(TriggerLifetimeTest, ATriggerRidingOnAFallingBodyEntersTheGround) {
+    SceneObject& ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Listen(ground);
+    SceneObject& crate = Box("Crate", {0, 3, 0}, {1, 1, 1});
+    crate.AddComponent<Rigidbody>();
+    SceneObject& sensor = world.Create("Sensor", &crate.GetTransform());
+    sensor.GetTransform().SetLocalPosition({0, -0.5f, 0});
+    auto& feeler = sensor.AddComponent<SphereCollider>();
+    feeler.SetRadius(0.2f);
+    feeler.SetIsTrigger(true);
+    Listen(sensor);
+    Steps(100);
+    EXPECT_EQ(feeler.AttachedRigidbody(), crate.GetComponent<Rigidbody>());
+    EXPECT_EQ(Take(), (Journal{"Sensor.enter(Ground)", "Ground.enter(Sensor)"}));
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.05f) << "the sensor does not hold the crate up";
+}
+
+}  // namespace
