@@ -236,6 +236,20 @@ TEST(GlRenderTest, MeshWhoseTrianglesOutliveItsVerticesIsSkippedWithOneError) {
     EXPECT_LE(ColorDistance(gl.Screen().At(8, 8), Color32(51, 102, 153, 255)), 3) << "nothing drawn";
 }
 
+TEST(GlRenderTest, OpenGlEsContextDrawsTheSameLitCube) {
+    GlWorld gl(64, 64, true);
+    GR_REQUIRE_GL(gl);
+    if (!gl.gl->IsGles()) GTEST_SKIP() << "no OpenGL ES context here: " << gl.gl->DeviceDescription();
+    Scene scene(gl);
+    QualitySettings::SetShadows(ShadowQuality::HardOnly);
+    scene.light->SetShadows(LightShadows::Hard);
+    scene.Cube({0, 0, 4}, LitColor(Color(0.9f, 0.2f, 0.1f, 1)));
+    gl.world->Step();
+    const Image image = gl.Screen();
+    EXPECT_LE(ColorDistance(image.At(32, 32), Color32(230, 51, 26, 255)), 8);
+    EXPECT_LE(ColorDistance(image.At(2, 2), Color32(51, 102, 153, 255)), 3);
+}
+
 TEST(GlRenderTest, EveryBuiltinShaderCompilesAsGlslEs300) {
     GlWorld gl(8, 8, true);
     GR_REQUIRE_GL(gl);

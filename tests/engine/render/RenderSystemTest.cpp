@@ -275,6 +275,37 @@ TEST(RenderSystemTest, DepthTextureFlagsPublishTheTexturesShadersRead) {
     EXPECT_EQ(RenderSystem::Of(tw.GetWorld()).LastFrameStats().drawCalls, 3);
 }
 
+class RecordingOverlay final : public RenderOverlay {
+public:
+    RecordingOverlay(std::vector<std::string>& log, std::string name) : _log(log), _name(std::move(name)) {}
+    void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) override {
+        _log.push_back(_name + (screen.IsScreen() ? " on screen" : " elsewhere") + " after " +
+                       std::to_string(renderer.LastFrameStats().camerasRendered) + " cameras");
+    }
+
+private:
+    std::vector<std::string>& _log;
+    std::string _name;
+};
+
+TEST(RenderSystemTest, OverlaysDrawAfterEveryCameraInTheirOrder) {
+    TestWorld tw;
+    MakeCamera(tw, Color::Black());
+    MakeCamera(tw, Color::Black(), 3);
+    std::vector<std::string> log;
+    RecordingOverlay hud(log, "hud"), debug(log, "debug");
+    RenderSystem& rs = RenderSystem::Of(tw.GetWorld());
+    rs.AddOverlay(debug, 10);
+    rs.AddOverlay(hud, -5);
+    tw.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"hud on screen after 2 cameras", "debug on screen after 2 cameras"}));
+    rs.RemoveOverlay(hud);
+    log.clear();
+    tw.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"debug on screen after 2 cameras"}));
+    rs.RemoveOverlay(debug);
+}
+
 TEST(RenderSystemTest, TemporaryTargetsAreReusedOnceReleased) {
     TestWorld tw;
     RenderSystem& rs = RenderSystem::Of(tw.GetWorld());
