@@ -186,15 +186,12 @@ void RenderSystem::SetTarget(const RenderTexture& target) {
 }
 
 void RenderSystem::SetTarget(const RenderTexture& target, const Viewport& viewport) {
-    _currentTarget = &target;
-    _currentViewport = viewport;
     _backend->SetTarget(target, viewport);
 }
 
 void RenderSystem::Clear(bool color, const Color& clearColor, bool depth) { _backend->Clear(color, clearColor, depth); }
 
 void RenderSystem::SetView(const ViewConstants& constants) {
-    _currentView = constants;
     _backend->SetView(constants);
 }
 

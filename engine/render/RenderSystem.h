@@ -174,9 +174,6 @@ private:
     std::shared_ptr<Material> _motionVectors;
     std::vector<QueuedDraw> _scratch;
     std::vector<RendererDraw> _drawScratch;
-    ViewConstants _currentView;
-    const RenderTexture* _currentTarget = nullptr;
-    Viewport _currentViewport;
     // While the last image effect of a camera runs, blits into the camera's target land in the
     // camera's part of it.
     const RenderTexture* _effectTarget = nullptr;
