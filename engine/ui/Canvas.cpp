@@ -114,7 +114,7 @@ void Canvas::UpdatePlacement() {
 
     if (camera == nullptr) {
         // Overlay: one world unit is one screen pixel, the origin the screen's bottom-left corner.
-        rect->SetPositionAndRotation(Vector3(pixels.Center().x, pixels.Center().y, 0.0f), Quaternion::Identity());
+        Place(*rect, Vector3(pixels.Center().x, pixels.Center().y, 0.0f), Quaternion::Identity());
         SetWorldScale(*rect, _scaleFactor);
         return;
     }
@@ -127,8 +127,17 @@ void Canvas::UpdatePlacement() {
     else
         viewHeight = 2.0f * distance * std::tan(camera->FieldOfView() * 0.5f * Math::Deg2Rad);
     const float unit = viewHeight / std::max(size.y, 0.0001f);
-    rect->SetPositionAndRotation(eye.Position() + eye.Forward() * distance, eye.Rotation());
+    Place(*rect, eye.Position() + eye.Forward() * distance, eye.Rotation());
     SetWorldScale(*rect, unit);
+}
+
+void Canvas::Place(Transform& transform, const Vector3& position, const Quaternion& rotation) {
+    // Placing every frame must not mark the whole UI's matrices stale when nothing moved.
+    const Vector3 p = transform.Position();
+    const Quaternion q = transform.Rotation();
+    const bool same = p.x == position.x && p.y == position.y && p.z == position.z && q.x == rotation.x &&
+                      q.y == rotation.y && q.z == rotation.z && q.w == rotation.w;
+    if (!same) transform.SetPositionAndRotation(position, rotation);
 }
 
 void Canvas::SetWorldScale(Transform& transform, float scale) {
@@ -137,7 +146,8 @@ void Canvas::SetWorldScale(Transform& transform, float scale) {
         const Vector3 ps = parent->LossyScale();
         local = Vector3(ps.x != 0 ? scale / ps.x : scale, ps.y != 0 ? scale / ps.y : scale, ps.z != 0 ? scale / ps.z : scale);
     }
-    if (transform.LocalScale() != local) transform.SetLocalScale(local);
+    const Vector3 current = transform.LocalScale();
+    if (current.x != local.x || current.y != local.y || current.z != local.z) transform.SetLocalScale(local);
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -4,6 +4,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
 #include "engine/serialization/EnumDescription.h"
 
 namespace engine {
@@ -71,6 +73,7 @@ public:
 
 private:
     static void SetWorldScale(Transform& transform, float scale);
+    static void Place(Transform& transform, const Vector3& position, const Quaternion& rotation);
 
     engine::RenderMode _renderMode = engine::RenderMode::ScreenSpaceOverlay;
     Ref<Camera> _camera;

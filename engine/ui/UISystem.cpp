@@ -1,6 +1,8 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -362,19 +364,9 @@ void UISystem::BuildGeometry(UIGeometry& out) {
         // Each item draws after everything earlier it overlaps: at the same depth when it shares
         // their batch key, one deeper otherwise. Items of one depth never overlap across keys, so
         // each depth can draw key by key. Mask work (push, pop) keeps its place among everything.
-        for (std::size_t i = 0; i < _items.size(); ++i) {
-            Item& a = _items[i];
-            int32_t depth = 0;
-            for (std::size_t j = 0; j < i; ++j) {
-                const Item& b = _items[j];
-                if (b.depth + 1 <= depth) continue;  // cannot push this one deeper
-                const bool overlap = a.barrier || b.barrier ||
-                                     (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) &&
-                                      OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y));
-                if (overlap) depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
-            }
-            a.depth = depth;
-        }
+        // Earlier items are found through a coarse grid over the canvas, so a screen of small
+        // elements does not compare every pair.
+        AssignDepths();
         _sorted.resize(_items.size());
         for (std::size_t i = 0; i < _items.size(); ++i) _sorted[i] = static_cast<uint32_t>(i);
         std::sort(_sorted.begin(), _sorted.end(), [&](uint32_t x, uint32_t y) {
@@ -411,6 +403,55 @@ void UISystem::BuildGeometry(UIGeometry& out) {
     _stats.batches = static_cast<int32_t>(out.batches.size());
     _stats.vertices = static_cast<int32_t>(out.vertices.size());
     _stats.triangles = static_cast<int32_t>(out.indices.size() / 3);
+}
+
+void UISystem::AssignDepths() {
+    constexpr int32_t Cells = 16;
+    Vector2 lo = Vector2::PositiveInfinity(), hi = Vector2::NegativeInfinity();
+    for (const Item& it : _items)
+        if (!it.barrier) {
+            lo = Vector2::Min(lo, Vector2(it.min.x, it.min.y));
+            hi = Vector2::Max(hi, Vector2(it.max.x, it.max.y));
+        }
+    const float cellW = std::max((hi.x - lo.x) / static_cast<float>(Cells), 1e-3f);
+    const float cellH = std::max((hi.y - lo.y) / static_cast<float>(Cells), 1e-3f);
+    const auto cell = [](float v, float origin, float size) {
+        if (!std::isfinite(v)) return 0;
+        return std::clamp(static_cast<int32_t>((v - origin) / size), 0, Cells - 1);
+    };
+    _grid.resize(static_cast<std::size_t>(Cells * Cells));
+    for (auto& c : _grid) c.clear();
+    _stamp.assign(_items.size(), UINT32_MAX);
+
+    int32_t deepest = -1;        // over every earlier item
+    int32_t afterBarrier = -1;   // the last push or pop: everything later draws after it
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        Item& a = _items[i];
+        if (a.barrier) {
+            a.depth = deepest + 1;
+            afterBarrier = a.depth;
+            deepest = std::max(deepest, a.depth);
+            continue;
+        }
+        int32_t depth = afterBarrier + 1;
+        const int32_t x0 = cell(a.min.x, lo.x, cellW), x1 = cell(a.max.x, lo.x, cellW);
+        const int32_t y0 = cell(a.min.y, lo.y, cellH), y1 = cell(a.max.y, lo.y, cellH);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) {
+                auto& bucket = _grid[static_cast<std::size_t>(y * Cells + x)];
+                for (uint32_t j : bucket) {
+                    if (_stamp[j] == i) continue;
+                    _stamp[j] = static_cast<uint32_t>(i);
+                    const Item& b = _items[j];
+                    if (b.depth + 1 <= depth) continue;  // cannot push this one deeper
+                    if (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) && OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y))
+                        depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
+                }
+                bucket.push_back(static_cast<uint32_t>(i));
+            }
+        a.depth = depth;
+        deepest = std::max(deepest, depth);
+    }
 }
 
 void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {

@@ -102,6 +102,7 @@ private:
     bool InsideMasks(int32_t scope, Vector2 screenPoint, Camera* camera) const;
 
     Group& NewGroup();
+    void AssignDepths();
     Group CopyGroupHeader(int32_t index) const;
 
     std::vector<Canvas*> _canvases;
@@ -136,6 +137,8 @@ private:
     std::vector<Item> _items;
     std::vector<Key> _keys;
     std::vector<uint32_t> _sorted;
+    std::vector<std::vector<uint32_t>> _grid;
+    std::vector<uint32_t> _stamp;
     UIGeometry _geometry;
     Stats _stats;
     std::shared_ptr<Mesh> _drawMesh;
