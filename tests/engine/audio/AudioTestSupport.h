@@ -61,7 +61,10 @@ inline std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rat
     const auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    const auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    // Byte by byte: g++ 12 misreads a range insert into a vector this small as an overflow.
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     u32(0);
     tag("WAVE");
