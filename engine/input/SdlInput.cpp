@@ -11,18 +11,19 @@
 
 namespace engine {
 
-void SdlInput::WindowToScreen(float wx, float wy, float& sx, float& sy) const {
-    const float ww = static_cast<float>(_windowWidth > 0 ? _windowWidth : 1);
-    const float wh = static_cast<float>(_windowHeight > 0 ? _windowHeight : 1);
-    const float sw = static_cast<float>(_screenWidth > 0 ? _screenWidth : _windowWidth);
-    const float shh = static_cast<float>(_screenHeight > 0 ? _screenHeight : _windowHeight);
+void SdlInput::WindowToScreen(float wx, float wy, int32_t windowWidth, int32_t windowHeight, int32_t screenWidth,
+                              int32_t screenHeight, float& sx, float& sy) {
+    const float ww = static_cast<float>(windowWidth > 0 ? windowWidth : 1);
+    const float wh = static_cast<float>(windowHeight > 0 ? windowHeight : 1);
+    const float sw = static_cast<float>(screenWidth > 0 ? screenWidth : (windowWidth > 0 ? windowWidth : 1));
+    const float sh = static_cast<float>(screenHeight > 0 ? screenHeight : (windowHeight > 0 ? windowHeight : 1));
     // The screen image fills the window as far as its aspect allows, centred.
-    const float scale = std::min(ww / std::max(sw, 1.0f), wh / std::max(shh, 1.0f));
+    const float scale = std::min(ww / sw, wh / sh);
     const float offsetX = (ww - sw * scale) * 0.5f;
-    const float offsetY = (wh - shh * scale) * 0.5f;
+    const float offsetY = (wh - sh * scale) * 0.5f;
     sx = (wx - offsetX) / scale;
     // SDL counts rows from the top; our screen points count from the bottom.
-    sy = shh - (wy - offsetY) / scale;
+    sy = sh - (wy - offsetY) / scale;
 }
 
 int32_t SdlInput::FingerSlot(int64_t sdlFinger, bool create) {

@@ -30,10 +30,18 @@ public:
     // Run.
     static void Connect(PlayerLoop& loop);
 
-private:
-    void WindowToScreen(float wx, float wy, float& sx, float& sy) const;
+    // Where a point of the window (SDL's coordinates: top-left origin, y down) lands on the
+    // screen (bottom-left origin, y up), the screen being shown scaled to fit and centred.
+    static void WindowToScreen(float wx, float wy, int32_t windowWidth, int32_t windowHeight, int32_t screenWidth,
+                               int32_t screenHeight, float& sx, float& sy);
+    // Our id for an SDL finger: the lowest free one when it goes down (create), -1 when unknown.
     int32_t FingerSlot(int64_t sdlFinger, bool create);
     void ReleaseFinger(int64_t sdlFinger);
+
+private:
+    void WindowToScreen(float wx, float wy, float& sx, float& sy) const {
+        WindowToScreen(wx, wy, _windowWidth, _windowHeight, _screenWidth, _screenHeight, sx, sy);
+    }
 
     int32_t _windowWidth = 0;
     int32_t _windowHeight = 0;
