@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
@@ -286,6 +287,36 @@ TEST_F(PointerEventTest, TriggerEntriesCanBeAddedAndClearedWhileRunning) {
     tw.Step();
     EXPECT_EQ(second, 1);
     EXPECT_EQ(trigger.Triggers().size(), 1u);
+}
+
+TEST_F(PointerEventTest, EventsCarryThePressCameraOfTheirCanvas) {
+    UIImage& area = ImageAt("area", Root(), {0, 0}, {200, 200});
+    std::vector<Camera*> cameras;
+    std::vector<bool> overUI;
+    area.Owner().AddComponent<EventTrigger>().AddEntry(EventTriggerType::PointerDown).callback.AddListener(
+        [&](PointerEventData& d) { cameras.push_back(d.PressEventCamera()); });
+    Press(0, 400, 300);
+    tw.Step();
+    overUI.push_back(UI().Events().IsPointerOverUI(0));
+    Lift(0, 400, 300);
+    tw.Step();
+    Press(1, 10, 10);  // over nothing
+    tw.Step();
+    overUI.push_back(UI().Events().IsPointerOverUI(1));
+    Lift(1, 10, 10);
+    tw.Step();
+
+    SceneObject& eye = tw.Create("Camera");
+    Camera& camera = eye.AddComponent<Camera>();
+    canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(&camera);
+    canvas->SetPlaneDistance(5);
+    Press(0, 400, 300);
+    tw.Step();
+    Lift(0, 400, 300);
+    tw.Step();
+    EXPECT_EQ(cameras, (std::vector<Camera*>{nullptr, &camera}));
+    EXPECT_EQ(overUI, (std::vector<bool>{true, false}));
 }
 
 TEST_F(PointerEventTest, DestroyingThePressedObjectMidPressIsSafe) {
