@@ -8,6 +8,10 @@
 
 namespace game {
 
+engine::SkinnedMeshRenderer* CharacterSkin::Mesh() const { return _mesh.Get(); }
+engine::Animator* CharacterSkin::Animator() const { return _animator.Get(); }
+engine::Transform* CharacterSkin::Target() const { return _target.Get(); }
+
 void CharacterSkin::SetGear(const Gear& gearInfo) {
     const GearArray* pieces = GetSet(gearInfo.Set());
     if (pieces == nullptr) return;

@@ -32,10 +32,10 @@ public:
     using GearArray = std::array<engine::Ref<Gear>, PiecesPerSet>;
 
     // Editor-set ("Mesh", "Animator" and "Target" in files).
-    engine::SkinnedMeshRenderer* Mesh() const { return _mesh.Get(); }
-    engine::Animator* Animator() const { return _animator.Get(); }
+    engine::SkinnedMeshRenderer* Mesh() const;
+    engine::Animator* Animator() const;
     // The model's aiming point: punched on bonus and malus, followed by the cameras.
-    engine::Transform* Target() const { return _target.Get(); }
+    engine::Transform* Target() const;
 
     // Shows this model's piece of the given piece's set and slot (both gloves, both foot pieces),
     // after hiding whatever that slot showed.
