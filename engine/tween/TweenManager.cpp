@@ -1,6 +1,8 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -8,6 +10,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -25,18 +28,13 @@ TweenManager* gInstance = nullptr;
 // never match a record of the new world.
 uint32_t gSerial = 0;
 
+// Serials use 31 bits; an ended record keeps its serial with the top bit set until it is released.
+constexpr uint32_t EndedBit = 0x80000000u;
+
 uint32_t NextSerial() {
-    if (++gSerial == 0) ++gSerial;
+    gSerial = (gSerial + 1) & ~EndedBit;
+    if (gSerial == 0) gSerial = 1;
     return gSerial;
-}
-
-const Object* TargetOf(const TweenHot& h) {
-    if (!(h.flags & Flag::HasTarget)) return nullptr;
-    return ObjectTable::Resolve(h.targetSlot, h.targetGeneration);
-}
-
-bool TargetGone(const TweenHot& h) {
-    return (h.flags & Flag::HasTarget) && ObjectTable::Resolve(h.targetSlot, h.targetGeneration) == nullptr;
 }
 
 void CheckSeconds(float seconds, const char* what) {
@@ -46,6 +44,28 @@ void CheckSeconds(float seconds, const char* what) {
 }
 
 }  // namespace
+
+const Object* TweenManager::TargetOf(uint32_t index) {
+    if (!(Hot(index).flags & Flag::HasTarget)) return nullptr;
+    const TweenCold& c = Cold(index);
+    return ObjectTable::Resolve(c.targetSlot, c.targetGeneration);
+}
+
+bool TweenManager::TargetGone(uint32_t index) {
+    return (Hot(index).flags & Flag::HasTarget) && TargetOf(index) == nullptr;
+}
+
+void TweenManager::SetDuration(TweenHot& h, float duration) {
+    h.duration = duration;
+    if (!(duration > 0.0f)) {
+        h.inverseDuration = 0.0f;
+        return;
+    }
+    // Rounded up if need be, so that reaching the duration always reads as the end.
+    float inverse = 1.0f / duration;
+    if (duration * inverse < 1.0f) inverse = std::nextafter(inverse, Math::Infinity);
+    h.inverseDuration = inverse;
+}
 
 TweenManager::Guard::~Guard() {
     if (--manager._depth > 0) return;
@@ -76,6 +96,8 @@ TweenManager::~TweenManager() {
 
 TweenManager* TweenManager::Instance() { return gInstance; }
 
+TweenCold& detail::ColdRecord(uint32_t index) { return gInstance->Cold(index); }
+
 TweenManager& TweenManager::Current() {
     if (gInstance != nullptr) return *gInstance;
     return World::Current().GetOrAddSystem<TweenManager>({FramePhase::AfterFrame});
@@ -83,13 +105,21 @@ TweenManager& TweenManager::Current() {
 
 void TweenManager::Grow(std::size_t slots) {
     const std::size_t blocks = (slots + BlockSize - 1) / BlockSize;
-    while (_hot.size() < blocks) {
-        _hot.push_back(std::make_unique<HotBlock>());
-        _cold.push_back(std::make_unique<ColdBlock>());
-        const uint32_t first = static_cast<uint32_t>((_hot.size() - 1) * BlockSize);
-        // Handed out lowest first, so tweens made together sit side by side.
-        for (uint32_t i = BlockSize; i-- > 0;) _free.push_back(first + i);
+    if (blocks <= _hot.size()) return;
+    const auto firstNew = static_cast<uint32_t>(_hot.size() * BlockSize);
+    // One allocation for all the new blocks: a step then walks one stretch of memory.
+    const std::size_t added = blocks - _hot.size();
+    _hotChunks.push_back(std::make_unique<HotBlock[]>(added));
+    _coldChunks.push_back(std::make_unique<ColdBlock[]>(added));
+    for (std::size_t k = 0; k < added; ++k) {
+        _hot.push_back(&_hotChunks.back()[k]);
+        _cold.push_back(&_coldChunks.back()[k]);
     }
+    const auto end = static_cast<uint32_t>(_hot.size() * BlockSize);
+    // The new slots go under the free ones and are handed out lowest first, so tweens made
+    // together sit side by side in memory and a step walks them in order.
+    _free.insert(_free.begin(), end - firstNew, 0u);
+    for (uint32_t i = 0; i < end - firstNew; ++i) _free[i] = end - 1 - i;
     _slots = _hot.size() * BlockSize;
     _free.reserve(_slots);
     _pendingRelease.reserve(_slots);
@@ -126,7 +156,7 @@ TweenHot* TweenManager::AllocateRecord(float duration, const Object* target, uin
     TweenHot& h = Hot(index);
     TweenCold& c = Cold(index);
     h.elapsed = 0;
-    h.duration = duration;
+    SetDuration(h, duration);
     h.serial = NextSerial();
     h.flags = Flag::Fresh;
     h.state = TweenState::Playing;
@@ -134,11 +164,11 @@ TweenHot* TweenManager::AllocateRecord(float duration, const Object* target, uin
     h.apply = nullptr;
     if (target != nullptr) {
         h.flags |= Flag::HasTarget;
-        h.targetSlot = target->SlotIndex();
-        h.targetGeneration = target->SlotGeneration();
+        c.targetSlot = target->SlotIndex();
+        c.targetGeneration = target->SlotGeneration();
     } else {
-        h.targetSlot = 0;
-        h.targetGeneration = 0;
+        c.targetSlot = 0;
+        c.targetGeneration = 0;
     }
     c.madeAtScaled = _time->time;
     c.madeAtReal = _time->unscaledTime;
@@ -152,7 +182,8 @@ TweenHot* TweenManager::AllocateRecord(float duration, const Object* target, uin
     c.valueType = detail::TweenValueType::None;
     c.start = nullptr;
     c.destroy = nullptr;
-    _active.push_back({index, h.serial});
+    _active.push_back({&h, index, h.serial});
+    _activeGrew = true;
     ++_used;
     return &h;
 }
@@ -200,52 +231,125 @@ void TweenManager::OnPhase(FramePhase phase) {
     if (phase == FramePhase::AfterFrame) Update(_time->deltaTime, _time->unscaledDeltaTime);
 }
 
-void TweenManager::Update(float scaledDelta, float realDelta) {
-    {
-        Guard guard(*this);
-        // Index loop: callbacks may make tweens, which join this same pass with no time added.
-        for (std::size_t i = 0; i < _active.size(); ++i) {
-            const Entry e = _active[i];
-            TweenHot& h = Hot(e.index);
-            if (h.serial != e.serial || h.state != TweenState::Playing) continue;
-            if (h.flags & Flag::InSequence) continue;
-            if (h.flags & Flag::Paused) {
-                if (h.flags & Flag::Fresh) {
-                    // Time spent paused before its first step does not count.
-                    Cold(e.index).madeAtScaled = _time->time;
-                    Cold(e.index).madeAtReal = _time->unscaledTime;
-                }
-                continue;
-            }
-            float delta = (h.flags & Flag::RealTime) ? realDelta : scaledDelta;
-            if (h.flags & Flag::Fresh) {
-                // Made during this frame (before this step): no time has passed for it yet. Made
-                // after the last step: the time since then.
-                h.flags &= static_cast<uint16_t>(~Flag::Fresh);
-                const TweenCold& c = Cold(e.index);
-                const double since = (h.flags & Flag::RealTime) ? _time->unscaledTime - c.madeAtReal
-                                                                : _time->time - c.madeAtScaled;
-                delta = since > 0.0 ? static_cast<float>(since) : 0.0f;
-            }
-            try {
-                StepTop(e.index, h, delta);
-            } catch (...) {
-                LogFailure(h);
-                if (Alive(h, e.serial)) End(e.index, false);
-            }
-        }
-        std::size_t kept = 0;
-        for (const Entry& e : _active) {
-            const TweenHot& h = Hot(e.index);
-            if (h.serial == e.serial && h.state == TweenState::Playing && !(h.flags & Flag::InSequence))
-                _active[kept++] = e;
-        }
-        _active.resize(kept);
+void TweenManager::OnComponentStopped(Component&) {
+    // Something was disabled, deactivated or destroyed: before the next step, look for tweens
+    // whose target is gone, so the fast path never has to.
+    _sweepNeeded = true;
+}
+
+void TweenManager::OnBeforeRelease() { EndTweensOfDestroyedTargets(); }
+
+void TweenManager::EndTweensOfDestroyedTargets() {
+    // Also run before destroyed objects lose their memory, so no setter ever writes into freed
+    // memory (an object destroyed while inactive stops no component and sends no notice).
+    _sweepNeeded = false;
+    Guard guard(*this);
+    const std::size_t n = _active.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry e = _active[i];
+        const TweenHot& h = Hot(e.index);
+        if (Alive(h, e.serial) && !(h.flags & Flag::InSequence) && TargetGone(e.index)) End(e.index, false);
     }
 }
 
+namespace {
+
+// The first word of a hot record: serial in the low half, then the flags.
+inline uint64_t HeadWord(const TweenHot& h) {
+    uint64_t word;
+    std::memcpy(&word, &h, sizeof word);
+    return word;
+}
+static_assert(std::endian::native == std::endian::little, "HeadWord reads the serial as the low half");
+
+}  // namespace
+
+void TweenManager::Update(float scaledDelta, float realDelta) {
+    if (_sweepNeeded) EndTweensOfDestroyedTargets();
+    Guard guard(*this);
+    // What keeps a tween off the fast path: anything to run besides its setter, or a state that
+    // needs looking at (not started, paused, part of something else). Started must be set.
+    constexpr uint16_t Slow = Flag::HasUpdate | Flag::EaseParams | Flag::Paused | Flag::Fresh | Flag::InSequence |
+                              Flag::IsSequence | Flag::IsCallback | Flag::Started;
+    constexpr uint64_t FastMask = 0xFFFFFFFFull | (uint64_t{Slow} << 32);
+    constexpr uint64_t FastFlags = uint64_t{Flag::Started} << 32;
+    static_assert(Flag::RealTime == 2, "the clock is picked by bit 33 of the head word");
+    const float deltas[2] = {scaledDelta, realDelta};
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    // Index loop, compacting as it goes: callbacks may make tweens, which join this same pass.
+    // The try sits outside the inner loop so the common path pays nothing for it.
+    while (i < _active.size()) {
+        try {
+            // Local copies of the list's ends, refreshed only when a callback made a tween.
+            Entry* entries = _active.data();
+            std::size_t count = _active.size();
+            _activeGrew = false;
+            for (; i < count; ++i) {
+                TweenHot& h = *entries[i].hot;
+                const uint32_t serial = entries[i].serial;
+                const uint64_t head = HeadWord(h);
+                const float delta = deltas[(head >> 33) & 1];
+                // A bound tween's target is not looked at here: the sweep above and the one before
+                // memory is released end the tweens of destroyed targets.
+                if ((head & FastMask) == (serial | FastFlags) && h.elapsed + delta < h.duration) {
+                    h.elapsed += delta;
+                    h.apply(h, entries[i].index, EvaluateEase(static_cast<Ease>(h.ease), h.elapsed * h.inverseDuration));
+                    if (_activeGrew) {
+                        entries = _active.data();
+                        count = _active.size();
+                        _activeGrew = false;
+                    }
+                    // Kept even if the setter ended it: the next pass drops stale entries.
+                    if (kept != i) entries[kept] = entries[i];  // steady play writes nothing back
+                    ++kept;
+                    continue;
+                }
+                const Entry e = entries[i];
+                // An ended record's serial carries the Ended bit, so this also skips it.
+                if (h.serial != e.serial || (h.flags & Flag::InSequence)) continue;
+                StepGeneral(e.index, h, delta);
+                entries = _active.data();
+                count = _active.size();
+                _activeGrew = false;
+                if (Alive(h, e.serial) && !(h.flags & Flag::InSequence)) {
+                    if (kept != i) entries[kept] = e;
+                    ++kept;
+                }
+            }
+        } catch (...) {
+            const Entry e = _active[i];
+            LogFailure(e.index);
+            if (Alive(*e.hot, e.serial)) End(e.index, false);
+            ++i;
+        }
+    }
+    _active.resize(kept);
+}
+
+void TweenManager::StepGeneral(uint32_t index, TweenHot& h, float delta) {
+    if (h.flags & Flag::Paused) {
+        if (h.flags & Flag::Fresh) {
+            // Time spent paused before its first step does not count.
+            Cold(index).madeAtScaled = _time->time;
+            Cold(index).madeAtReal = _time->unscaledTime;
+        }
+        return;
+    }
+    if (h.flags & Flag::Fresh) {
+        // Made during this frame, before this step: no time has passed for it yet. Made after the
+        // last step: the time since then.
+        h.flags &= static_cast<uint16_t>(~Flag::Fresh);
+        const TweenCold& c = Cold(index);
+        const double since =
+            (h.flags & Flag::RealTime) ? _time->unscaledTime - c.madeAtReal : _time->time - c.madeAtScaled;
+        delta = since > 0.0 ? static_cast<float>(since) : 0.0f;
+    }
+    StepTop(index, h, delta);
+}
+
 void TweenManager::StepTop(uint32_t index, TweenHot& h, float delta) {
-    if (TargetGone(h)) {
+    if (TargetGone(index)) {
         End(index, false);
         return;
     }
@@ -277,7 +381,7 @@ bool TweenManager::Render(uint32_t index, TweenHot& h, float time) {
     }
     const float t = time >= h.duration ? 1.0f : time / h.duration;
     if (h.apply != nullptr) {
-        h.apply(h, c, EaseAt(h, index, t));
+        h.apply(h, index, EaseAt(h, index, t));
         if (!Alive(h, serial)) return false;
     }
     if (h.flags & Flag::HasUpdate) {
@@ -301,14 +405,14 @@ bool TweenManager::RenderSequence(uint32_t index, TweenHot& h, float time) {
         // Rounding must not leave a child a hair short of its end when the sequence ends.
         if (atEnd && local < ch.duration) local = ch.duration;
         const uint32_t childSerial = ch.serial;
-        if (TargetGone(ch)) {
+        if (TargetGone(child)) {
             End(child, false);
         } else {
             try {
                 if (Render(child, ch, local) && Alive(ch, childSerial)) End(child, true);
             } catch (...) {
                 if (!Alive(h, serial)) throw;
-                LogFailure(ch);
+                LogFailure(child);
                 if (Alive(ch, childSerial)) End(child, false);
             }
         }
@@ -327,12 +431,13 @@ void TweenManager::End(uint32_t index, bool completed) {
     if (h.state != TweenState::Playing) return;
     Guard guard(*this);
     h.state = TweenState::Ended;
+    h.serial |= EndedBit;
     if (h.flags & Flag::IsSequence) {
         for (uint32_t child = c.firstChild; child != NoIndex; child = Cold(child).nextSibling)
             if (!(Hot(child).flags & Flag::Finished)) End(child, false);
     }
-    if (completed && c.onComplete) Call(c.onComplete, h);
-    if (c.onKill) Call(c.onKill, h);
+    if (completed && c.onComplete) Call(c.onComplete, index);
+    if (c.onKill) Call(c.onKill, index);
     if (h.flags & Flag::InSequence)
         h.flags |= Flag::Finished;
     else
@@ -343,30 +448,30 @@ void TweenManager::CompleteNow(uint32_t index) {
     TweenHot& h = Hot(index);
     const uint32_t serial = h.serial;
     // Writing the end value into a destroyed object would be worse than not completing.
-    if (TargetGone(h)) {
+    if (TargetGone(index)) {
         End(index, false);
         return;
     }
     try {
         Render(index, h, h.duration);
     } catch (...) {
-        LogFailure(h);
+        LogFailure(index);
         if (Alive(h, serial)) End(index, false);
         return;
     }
     if (Alive(h, serial)) End(index, true);
 }
 
-void TweenManager::Call(InlineFunction<void()>& callback, const TweenHot& h) {
+void TweenManager::Call(InlineFunction<void()>& callback, uint32_t index) {
     try {
         callback();
     } catch (...) {
-        LogFailure(h);
+        LogFailure(index);
     }
 }
 
-void TweenManager::LogFailure(const TweenHot& h) {
-    const Object* context = TargetOf(h);
+void TweenManager::LogFailure(uint32_t index) {
+    const Object* context = TargetOf(index);
     try {
         throw;
     } catch (const std::exception& e) {
@@ -395,7 +500,7 @@ int32_t TweenManager::KillTarget(const Object& target, bool complete) {
         const Entry e = _active[i];
         TweenHot& h = Hot(e.index);
         if (!Alive(h, e.serial) || (h.flags & Flag::InSequence) || !(h.flags & Flag::HasTarget)) continue;
-        if (h.targetSlot != slot || h.targetGeneration != generation) continue;
+        if (Cold(e.index).targetSlot != slot || Cold(e.index).targetGeneration != generation) continue;
         if (complete)
             CompleteNow(e.index);
         else
@@ -428,7 +533,8 @@ bool TweenManager::IsTweening(const Object& target) const {
     for (const Entry& e : _active) {
         const TweenHot& h = const_cast<TweenManager*>(this)->Hot(e.index);
         if (!Alive(h, e.serial) || (h.flags & Flag::InSequence) || !(h.flags & Flag::HasTarget)) continue;
-        if (h.targetSlot == slot && h.targetGeneration == generation) return true;
+        const TweenCold& c = const_cast<TweenManager*>(this)->Cold(e.index);
+        if (c.targetSlot == slot && c.targetGeneration == generation) return true;
     }
     return false;
 }
@@ -490,7 +596,7 @@ void TweenManager::Insert(TweenId sequence, float time, TweenId child) {
     for (uint32_t p = sequence.index; p != NoIndex; p = Cold(p).parent) {
         TweenHot& ph = Hot(p);
         if (end <= ph.duration) break;
-        ph.duration = end;
+        SetDuration(ph, end);
         end = Cold(p).insertTime + ph.duration;
     }
 }
@@ -508,7 +614,7 @@ void TweenManager::AppendInterval(TweenId sequence, float seconds) {
     for (uint32_t p = sequence.index; p != NoIndex; p = Cold(p).parent) {
         TweenHot& ph = Hot(p);
         if (end <= ph.duration) break;
-        ph.duration = end;
+        SetDuration(ph, end);
         end = Cold(p).insertTime + ph.duration;
     }
 }

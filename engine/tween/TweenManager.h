@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class Component;
 class Object;
 
 // The world's tween pool and its step. It plugs into the frame's AfterFrame phase; game code
@@ -31,6 +32,8 @@ public:
     static TweenManager& Current();
 
     void OnPhase(FramePhase phase) override;
+    void OnComponentStopped(Component& component) override;
+    void OnBeforeRelease() override;
     // Steps every playing tween by these seconds (scaled and real). The frame calls it.
     void Update(float scaledDelta, float realDelta);
 
@@ -68,6 +71,7 @@ private:
         detail::TweenCold records[BlockSize];
     };
     struct Entry {
+        detail::TweenHot* hot;
         uint32_t index;
         uint32_t serial;
     };
@@ -79,6 +83,8 @@ private:
     };
 
     void Grow(std::size_t slots);
+    void EndTweensOfDestroyedTargets();
+    void StepGeneral(uint32_t index, detail::TweenHot& h, float delta);
     void StepTop(uint32_t index, detail::TweenHot& h, float delta);
     // Shows the tween at `time` seconds of its own play; true when that is its end.
     bool Render(uint32_t index, detail::TweenHot& h, float time);
@@ -87,15 +93,20 @@ private:
     void CompleteNow(uint32_t index);
     void Release(uint32_t index);
     void ReleaseNow(uint32_t index);
-    void Call(InlineFunction<void()>& callback, const detail::TweenHot& h);
-    void LogFailure(const detail::TweenHot& h);
+    void Call(InlineFunction<void()>& callback, uint32_t index);
+    void LogFailure(uint32_t index);
+    const Object* TargetOf(uint32_t index);
+    bool TargetGone(uint32_t index);
+    static void SetDuration(detail::TweenHot& h, float duration);
     float EaseAt(const detail::TweenHot& h, uint32_t index, float t);
     bool Alive(const detail::TweenHot& h, uint32_t serial) const {
         return h.serial == serial && h.state == detail::TweenState::Playing;
     }
 
-    std::vector<std::unique_ptr<HotBlock>> _hot;
-    std::vector<std::unique_ptr<ColdBlock>> _cold;
+    std::vector<std::unique_ptr<HotBlock[]>> _hotChunks;
+    std::vector<std::unique_ptr<ColdBlock[]>> _coldChunks;
+    std::vector<HotBlock*> _hot;
+    std::vector<ColdBlock*> _cold;
     std::vector<uint32_t> _free;
     std::vector<Entry> _active;  // top-level tweens and sequences, in the order they were made
     std::vector<uint32_t> _pendingRelease;
@@ -103,6 +114,8 @@ private:
     std::size_t _used = 0;
     std::size_t _requested = 0;  // the capacity the game asked for
     int32_t _depth = 0;
+    bool _sweepNeeded = false;
+    bool _activeGrew = false;
     Ease _defaultEase = Ease::OutQuad;
     TimeState* _time = nullptr;
 };

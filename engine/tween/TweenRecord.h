@@ -26,9 +26,10 @@ namespace engine::detail {
 struct TweenHot;
 struct TweenCold;
 
-// Writes the value for an eased fraction (0 at the start, 1 at the end; overshooting eases go
-// beyond). Shape tweens (punch, shake, jump) also read the raw time fraction from the record.
-using TweenApplyFn = void (*)(TweenHot&, TweenCold&, float eased);
+// Writes the tween's value for an eased fraction (0 at the start, 1 at the end; overshooting
+// eases go beyond). It gets the record's index rather than its cold part, so a setter kept in the
+// hot part never touches the cold record.
+using TweenApplyFn = void (*)(TweenHot&, uint32_t index, float eased);
 // Reads the start value when the tween starts playing (after its delay, or when its sequence
 // reaches it), so a tween always starts from what the property holds at that moment.
 using TweenStartFn = void (*)(TweenHot&, TweenCold&);
@@ -60,14 +61,15 @@ enum class TweenValueType : uint8_t { None = 0, Float, Vector2, Vector3, Color, 
 // The part of a tween read on every step: one cache line, so stepping thousands of tweens walks
 // memory in order and touches nothing else unless a tween has callbacks.
 struct alignas(64) TweenHot {
-    float elapsed = 0;   // seconds played; negative while a delay runs
-    float duration = 0;
+    // The first eight bytes are read as one word by the step: serial and flags tell at once
+    // whether a tween takes the fast path.
     uint32_t serial = 0;  // matches the handle's while the record belongs to it
     uint16_t flags = 0;
     TweenState state = TweenState::Free;
     uint8_t ease = 0;
-    uint32_t targetSlot = 0;
-    uint32_t targetGeneration = 0;
+    float elapsed = 0;  // seconds played; negative while a delay runs
+    float duration = 0;
+    float inverseDuration = 0;  // a multiply per step instead of a divide
     TweenApplyFn apply = nullptr;
     alignas(8) unsigned char payload[32];
 };
@@ -77,6 +79,8 @@ constexpr uint32_t NoIndex = 0xFFFFFFFFu;
 
 // Everything else: callbacks, the start-value getter, shape parameters and sequence links.
 struct TweenCold {
+    uint32_t targetSlot = 0;  // the bound object (HasTarget), as a weak reference
+    uint32_t targetGeneration = 0;
     double madeAtScaled = 0;  // the clocks when it was made: its first step covers the time since
     double madeAtReal = 0;
     float overshoot = 1.70158f;
@@ -96,6 +100,9 @@ struct TweenCold {
     alignas(16) unsigned char setter[48];
     alignas(8) unsigned char extra[48];
 };
+
+// The cold part of the current world's record `index`.
+TweenCold& ColdRecord(uint32_t index);
 
 template <class T>
 T& As(unsigned char* p) {
@@ -189,11 +196,14 @@ S& ValueSetter(TweenHot& h, TweenCold& c) {
 }
 
 template <class V, class S>
-void ApplyValue(TweenHot& h, TweenCold& c, float e) {
+void ApplyValue(TweenHot& h, uint32_t index, float e) {
     auto& p = As<ValuePayload<V>>(h.payload);
     V v = TweenValueTraits<V>::Evaluate(p.from, p.to, e);
     if (h.flags & TweenFlag::Snapping) v = TweenValueTraits<V>::Snap(v);
-    ValueSetter<V, S>(h, c)(v);
+    if constexpr (FitsHot<S, ValueSetterOffset<V, S>>)
+        As<S>(h.payload + ValueSetterOffset<V, S>)(v);
+    else
+        As<S>(ColdRecord(index).setter)(v);
 }
 
 template <class V>

@@ -60,7 +60,8 @@ S& ShapeSetter(TweenHot& h, TweenCold& c) {
 }
 
 template <class Shape, class S>
-void ApplyShape(TweenHot& h, TweenCold& c, float e) {
+void ApplyShape(TweenHot& h, uint32_t index, float e) {
+    TweenCold& c = ColdRecord(index);
     const Vector3& from = As<Vector3>(h.payload);
     Vector3 v = EvaluateShape(from, As<Shape>(c.extra), e);
     if (h.flags & TweenFlag::Snapping) v = TweenValueTraits<Vector3>::Snap(v);

@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/tween/TransformSetters.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -96,8 +97,9 @@ void TweenSetTarget(TweenId id, const Object& target) {
     if (h == nullptr) return;
     // A target that is already gone ends the tween at its next step, as if it had just gone.
     h->flags |= Flag::HasTarget;
-    h->targetSlot = target.SlotIndex();
-    h->targetGeneration = target.SlotGeneration();
+    TweenCold& c = TweenManager::Instance()->Cold(id.index);
+    c.targetSlot = target.SlotIndex();
+    c.targetGeneration = target.SlotGeneration();
 }
 
 void TweenSetCallback(TweenId id, TweenCallback which, InlineFunction<void()> callback) {
@@ -353,7 +355,7 @@ Tween TransformShape(Transform& t, G getter, S setter, float duration, const Sha
 
 Tween Tweens::Move(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->Position(); }, [p](const Vector3& v) { p->SetPosition(v); }, position, duration), t);
+    return Bound(To([p] { return p->Position(); }, detail::SetPositionOf{p}, position, duration), t);
 }
 
 Tween Tweens::MoveX(Transform& t, float x, float duration) {
@@ -394,9 +396,7 @@ Tween Tweens::MoveZ(Transform& t, float z, float duration) {
 
 Tween Tweens::MoveLocal(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->LocalPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); }, position,
-                    duration),
-                 t);
+    return Bound(To([p] { return p->LocalPosition(); }, detail::SetLocalPositionOf{p}, position, duration), t);
 }
 
 Tween Tweens::MoveLocalX(Transform& t, float x, float duration) {
@@ -468,8 +468,7 @@ Tween Tweens::RotateLocal(Transform& t, const Quaternion& rotation, float durati
 
 Tween Tweens::Scale(Transform& t, const Vector3& scale, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->LocalScale(); }, [p](const Vector3& v) { p->SetLocalScale(v); }, scale, duration),
-                 t);
+    return Bound(To([p] { return p->LocalScale(); }, detail::SetLocalScaleOf{p}, scale, duration), t);
 }
 
 Tween Tweens::Scale(Transform& t, float uniformScale, float duration) {

@@ -33,6 +33,7 @@ protected:
 // The bonus popup's timeline: fade and grow together, then rise and fade out from 0.5 s.
 TEST_F(SequenceTest, InsertedTweensStartAtTheirTimesFromTheValuesThenCurrent) {
     SceneObject& popup = world.Create("popup");
+    const Ref<SceneObject> popupRef(popup);
     Transform& t = popup.GetTransform();
     t.SetLocalScale({0.5f, 0.5f, 0.5f});
     float alpha = 0.0f;
@@ -63,7 +64,7 @@ TEST_F(SequenceTest, InsertedTweensStartAtTheirTimesFromTheValuesThenCurrent) {
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(alpha, 0.0f);
     world.Step();
-    EXPECT_FALSE(popup.IsAlive());
+    EXPECT_FALSE(popupRef);
     EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }
 
