@@ -28,13 +28,16 @@ private:
     long long _start;
 };
 
-// Collects the real time of each run so ratios can be printed after all benchmarks ran.
+// Collects each run's time so ratios can be printed after all benchmarks ran. CPU time unless the
+// benchmark asked for real or manual time: on a shared machine the wall clock also counts the
+// time other programs ran, but work done on other threads (a GL driver's) only shows on it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            times[r.run_name.function_name] = r.GetAdjustedRealTime();
+            times[r.run_name.function_name] =
+                r.run_name.time_type.empty() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -48,15 +48,24 @@ void Warm(World& world, ManualClock& clock) {
     }
 }
 
+// Runs frames of the world for the benchmark and reports the heap allocations they made.
+void RunFrames(benchmark::State& state, World& world, ManualClock& clock) {
+    Warm(world, clock);
+    long long allocations = 0;
+    for (auto _ : state) {
+        clock.Advance(1.0 / 60);
+        bench::AllocationScope scope;
+        world.Frame();
+        allocations += scope.Count();
+    }
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
 void BM_FrameHooks(benchmark::State& state) {
     ManualClock clock;
     World world(clock);
     Populate<Spinner>(world, nullptr);
-    Warm(world, clock);
-    for (auto _ : state) {
-        clock.Advance(1.0 / 60);
-        world.Frame();
-    }
+    RunFrames(state, world, clock);
     state.SetItemsProcessed(state.iterations() * Objects * PerObject);
 }
 
@@ -77,44 +86,13 @@ void BM_IdleScene(benchmark::State& state) {
     ManualClock clock;
     World world(clock);
     Populate<Idle>(world, nullptr);
-    Warm(world, clock);
-    long long allocations = 0;
-    for (auto _ : state) {
-        clock.Advance(1.0 / 60);
-        bench::AllocationScope scope;
-        world.Frame();
-        allocations += scope.Count();
-    }
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    RunFrames(state, world, clock);
 }
 
 void BM_EmptyScene(benchmark::State& state) {
     ManualClock clock;
     World world(clock);
-    Warm(world, clock);
-    long long allocations = 0;
-    for (auto _ : state) {
-        clock.Advance(1.0 / 60);
-        bench::AllocationScope scope;
-        world.Frame();
-        allocations += scope.Count();
-    }
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-}
-
-void BM_FrameHooksAllocations(benchmark::State& state) {
-    ManualClock clock;
-    World world(clock);
-    Populate<Spinner>(world, nullptr);
-    Warm(world, clock);
-    long long allocations = 0;
-    for (auto _ : state) {
-        clock.Advance(1.0 / 60);
-        bench::AllocationScope scope;
-        world.Frame();
-        allocations += scope.Count();
-    }
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    RunFrames(state, world, clock);
 }
 
 }  // namespace
@@ -123,7 +101,6 @@ BENCHMARK(BM_FrameHooks)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainVirtualLoop)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleScene)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EmptyScene)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameHooksAllocations);
 
 int main(int argc, char** argv) {
     Log::SetEcho(false);
