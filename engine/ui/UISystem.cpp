@@ -290,6 +290,14 @@ void UISystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits)
 }
 
 void UISystem::BuildGeometry(UIGeometry& out) {
+    // Graphics fill their meshes in here; none of them may rebuild the lists being walked.
+    const bool wasUpdating = _updating;
+    _updating = true;
+    BuildGeometryNow(out);
+    _updating = wasUpdating;
+}
+
+void UISystem::BuildGeometryNow(UIGeometry& out) {
     out.Clear();
     _stats = Stats{};
     for (int32_t gi : _drawOrder) {

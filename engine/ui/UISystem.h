@@ -103,6 +103,7 @@ private:
 
     Group& NewGroup();
     void AssignDepths();
+    void BuildGeometryNow(UIGeometry& out);
     Group CopyGroupHeader(int32_t index) const;
 
     std::vector<Canvas*> _canvases;
