@@ -81,8 +81,10 @@ protected:
         return out;
     }
 
-    engine::testing::TestWorld world;
+    // The journal outlives the world: tearing the world down still ends trigger pairs, and their
+    // exits are written here.
     std::vector<std::string> journal;
+    engine::testing::TestWorld world;
 };
 
 using Journal = std::vector<std::string>;
