@@ -20,15 +20,19 @@ Color32 At(const Image& image, float x, float y) {
     return image.At(static_cast<int32_t>(x * sx), static_cast<int32_t>(y * sy));
 }
 
-TEST(UIRenderTest, DemoScreenDrawsOverTheWorldInFewDrawCalls) {
-    testing::GlWorld gw(540, 960);
+// Desktop OpenGL and OpenGL ES (the phone's API) alike.
+class UIRenderTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UIRenderTest, DemoScreenDrawsOverTheWorldInFewDrawCalls) {
+    testing::GlWorld gw(540, 960, GetParam());
     GR_REQUIRE_GL(gw);
     testing::MakeCamera(*gw.world, Color(0.05f, 0.07f, 0.12f));
     uitest::DemoScreen demo;
     demo.Build();
     gw.world->StepFrames(2);
     const Image shot = gw.Screen();
-    if (const char* dir = std::getenv("GR_SCREENSHOT_DIR")) WritePng(std::filesystem::path(dir) / "ui-demo.png", shot);
+    if (const char* dir = std::getenv("GR_SCREENSHOT_DIR"))
+        WritePng(std::filesystem::path(dir) / (GetParam() ? "ui-demo-gles.png" : "ui-demo.png"), shot);
 
     const Color32 background = Color(0.05f, 0.07f, 0.12f).ToColor32();
     const Color32 fill = Color(0.95f, 0.3f, 0.2f).ToColor32();
@@ -58,6 +62,9 @@ TEST(UIRenderTest, DemoScreenDrawsOverTheWorldInFewDrawCalls) {
     EXPECT_GE(UISystem::Of(gw.world->GetWorld()).LastStats().graphics, 30);
     EXPECT_LE(stats.drawCalls, 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, UIRenderTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Gles" : "Desktop"; });
 
 }  // namespace
 }  // namespace engine
