@@ -21,7 +21,7 @@ Transform& ResourceCache::Holder() {
         SceneObject& holder = _world->CreateObject("Templates");
         // Inactive before anything is put under it: prototypes never run a hook.
         holder.SetActive(false);
-        _world->MarkSurvivor(holder);
+        _world->MoveRoot(holder, _world->PrototypeScene());
         _holder = &holder;
     }
     return _holder->GetTransform();

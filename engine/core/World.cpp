@@ -17,6 +17,7 @@ World::World(Clock& clock) : _clock(&clock), _startSeconds(clock.MonotonicSecond
     Log::SetMainThread();
     _activeScene = std::make_unique<Scene>(*this, "Untitled", -1);
     _survivors = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    _prototypes = std::make_unique<Scene>(*this, "Prototypes", -1);
 }
 
 World::~World() {
@@ -225,11 +226,14 @@ void World::MoveToScene(SceneObject& object, Scene& scene) {
 }
 
 void World::MarkSurvivor(SceneObject& root) {
-    if (&root.GetScene() == _survivors.get()) return;
-    auto& roots = root._scene->_roots;
-    std::erase(roots, root._transform);
-    _survivors->_roots.push_back(root._transform);
-    MoveToScene(root, *_survivors);
+    MoveRoot(root, *_survivors);
+}
+
+void World::MoveRoot(SceneObject& root, Scene& scene) {
+    if (&root.GetScene() == &scene || root._transform->Parent() != nullptr) return;
+    std::erase(root._scene->_roots, root._transform);
+    scene._roots.push_back(root._transform);
+    MoveToScene(root, scene);
 }
 
 // ---------------------------------------------------------------- destruction
@@ -495,6 +499,7 @@ void World::Shutdown() {
     if (_prefs) _prefs->Save();
     UnloadScene(*_activeScene);
     UnloadScene(*_survivors);
+    UnloadScene(*_prototypes);
     ProcessDestroyQueue();
     ReleaseDestroyed();
 }

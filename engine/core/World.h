@@ -71,6 +71,9 @@ public:
     Scene& ActiveScene() { return *_activeScene; }
     // The scene of objects that survive scene loads.
     Scene& SurvivorScene() { return *_survivors; }
+    // Where loaded templates keep their prototypes: it survives scene loads like the survivors,
+    // but no lookup by name or scene walk sees it, so a prototype is never mistaken for a live object.
+    Scene& PrototypeScene() { return *_prototypes; }
     std::size_t ObjectCount() const { return _objects.size(); }
     SceneObject& ObjectAt(std::size_t index) const { return *_objects[index]; }
     // Depth-first over the active scene, then the survivors.
@@ -96,6 +99,8 @@ public:
     // Loads now (start-up, tests).
     void LoadSceneNow(int32_t buildIndex);
     void MarkSurvivor(SceneObject& root);
+    // Moves a root object (with its subtree) to the end of another scene's roots.
+    void MoveRoot(SceneObject& root, Scene& scene);
 
     // --- application
     ApplicationState& App() { return _app; }
@@ -178,6 +183,7 @@ private:
 
     std::unique_ptr<Scene> _activeScene;
     std::unique_ptr<Scene> _survivors;
+    std::unique_ptr<Scene> _prototypes;
     std::vector<std::unique_ptr<Scene>> _retiredScenes;
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<SceneDefinition> _buildScenes;

@@ -44,9 +44,11 @@ TEST_F(BuildSettingsTest, ReadsTheBuildAndHandsTheScenesToTheWorld) {
     EXPECT_EQ(w.ActiveScene().BuildIndex(), 1);
     EXPECT_NE(w.FindObject("Second Root"), nullptr);
     EXPECT_EQ(w.FindObject("Pickup A"), nullptr);
-    // Templates outlive scene loads.
+    // Templates outlive scene loads, and their prototypes are never taken for live objects.
     EXPECT_EQ(Resources::Load("Templates/Pickup"), pickup);
     EXPECT_TRUE(pickup->IsLoaded());
+    EXPECT_EQ(w.FindObject(pickup->Root().Name()), nullptr);
+    EXPECT_EQ(w.SurvivorScene().RootCount(), 0u);
 }
 
 TEST_F(BuildSettingsTest, ABadSceneInTheBuildLoadsNothing) {
