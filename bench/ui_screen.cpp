@@ -3,6 +3,7 @@
 // dragging the scroll view, one resting on a button), with
 //   - the whole UI frame: canvas placement, layout, raycasts and pointer events, then the draw
 //     list batched and submitted to the (null) renderer, through World::Frame;
+//   - the same with both fingers resting (a still screen draws its last geometry again);
 //   - the parts: update + raycast of two pointers, and batching alone;
 // each reporting the draw calls the UI took and the heap allocations per frame.
 #include <memory>
@@ -150,6 +151,30 @@ void BM_UiFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frame);
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
+
+// The same screen with both fingers resting: nothing moves, so the last frame's geometry is drawn
+// again without batching or uploading.
+void BM_UiFrameStill(benchmark::State& state) {
+    Log::SetEcho(false);
+    Screen s;
+    InputSystem& input = InputSystem::Of(s.tw.GetWorld());
+    input.PushTouch(0, TouchPhase::Began, 800, 900);
+    input.PushTouch(1, TouchPhase::Began, 450, 1800);
+    s.tw.StepFrames(30);
+    long long allocations = 0;
+    int64_t frames = 0, reused = 0;
+    for (auto _ : state) {
+        bench::AllocationScope scope;
+        s.tw.Step();
+        allocations += scope.Count();
+        ++frames;
+        reused += UISystem::Of(s.tw.GetWorld()).ReusedGeometry() ? 1 : 0;
+    }
+    state.counters["ui_draw_calls"] = UISystem::Of(s.tw.GetWorld()).LastStats().batches;
+    state.counters["reused_share"] = static_cast<double>(reused) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+}
+BENCHMARK(BM_UiFrameStill)->Unit(benchmark::kMicrosecond);
 
 void BM_UiUpdateAndRaycast(benchmark::State& state) {
     Log::SetEcho(false);

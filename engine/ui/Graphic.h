@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -39,6 +40,11 @@ public:
     // Fills the mesh; `scale` is the canvas's scale factor (texts render their glyphs for it).
     // The colour passed is the graphic's colour times its tint and its groups' alpha.
     virtual void PopulateMesh(UIMeshBuilder& mesh, const engine::Color& color, float scale) = 0;
+    // A value that changes whenever the mesh PopulateMesh makes would change, apart from the
+    // rectangle and the colour (the UI watches those itself). While no graphic's fingerprint,
+    // rectangle, placement or colour changed, the UI draws last frame's geometry again. False: the
+    // graphic cannot tell, and the UI rebuilds every frame it is drawn.
+    virtual bool MeshFingerprint(uint64_t& /*fingerprint*/) const { return false; }
     // Whether a screen point hits this graphic, given it is over the rectangle.
     virtual bool IsRaycastLocationValid(Vector2 /*screenPoint*/, Camera* /*eventCamera*/) const { return true; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderAssetFields.h"
@@ -112,6 +113,23 @@ Font* Text::ResolveFont() const {
 float Text::CanvasScale() const {
     if (const Canvas* c = GetCanvas()) return const_cast<Canvas*>(c)->RootCanvas().ScaleFactor();
     return 1.0f;
+}
+
+bool Text::MeshFingerprint(uint64_t& f) const {
+    const Font* font = ResolveFont();
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    uint32_t spacing = 0;
+    std::memcpy(&spacing, &_lineSpacing, sizeof(spacing));
+    mix(_version);
+    mix(reinterpret_cast<uintptr_t>(font));
+    mix(font != nullptr ? font->AtlasVersion() : 0);
+    mix(spacing);
+    mix(static_cast<uint64_t>(_alignment));
+    mix(static_cast<uint64_t>(_horizontalOverflow));
+    mix(static_cast<uint64_t>(_verticalOverflow));
+    f = h;
+    return true;
 }
 
 std::shared_ptr<Texture> Text::MainTexture() const {

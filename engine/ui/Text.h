@@ -56,6 +56,7 @@ public:
     std::size_t LineCount();
 
     std::shared_ptr<Texture> MainTexture() const override;
+    bool MeshFingerprint(uint64_t& fingerprint) const override;
     void PopulateMesh(UIMeshBuilder& mesh, const engine::Color& color, float scale) override;
 
     // Width of the longest line without wrapping; height of the lines wrapped to the current width.

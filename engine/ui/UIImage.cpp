@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -50,6 +51,22 @@ void UIImage::DeclareFields(Declaration<UIImage>& d) {
         .Field("_fillClockwise", &UIImage::_fillClockwise);
 }
 GR_REGISTER_COMPONENT(UIImage);
+
+bool UIImage::MeshFingerprint(uint64_t& f) const {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    uint32_t fill = 0;
+    std::memcpy(&fill, &_fillAmount, sizeof(fill));
+    mix(reinterpret_cast<uintptr_t>(_sprite.get()));
+    mix(static_cast<uint64_t>(_type));
+    mix(_preserveAspect ? 1 : 0);
+    mix(static_cast<uint64_t>(_fillMethod));
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(_fillOrigin)));
+    mix(fill);
+    mix(_fillClockwise ? 1 : 0);
+    f = h;
+    return true;
+}
 
 void UIImage::SetFillAmount(float amount) { _fillAmount = Math::Clamp01(std::isnan(amount) ? 0.0f : amount); }
 

@@ -57,6 +57,7 @@ public:
     void SetNativeSize();
 
     std::shared_ptr<Texture> MainTexture() const override;
+    bool MeshFingerprint(uint64_t& fingerprint) const override;
     void PopulateMesh(UIMeshBuilder& mesh, const engine::Color& color, float scale) override;
 
     float PreferredWidth() const override { return NativeSize().x; }

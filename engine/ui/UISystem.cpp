@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -462,9 +463,51 @@ void UISystem::AssignDepths() {
     }
 }
 
+bool UISystem::CollectStamps() {
+    _stamps.clear();
+    bool known = true;
+    for (int32_t gi : _drawOrder) {
+        const Group& g = _groups[static_cast<std::size_t>(gi)];
+        Stamp head;
+        head.object = Object::Alive(g.root) ? g.root->InstanceId() : 0;
+        head.placement = reinterpret_cast<uintptr_t>(g.camera);
+        float scale = Object::Alive(g.root) ? g.root->ScaleFactor() : 0.0f;
+        std::memcpy(&head.rect, &scale, sizeof(scale));
+        _stamps.push_back(head);
+        for (const Entry& e : g.entries) {
+            Stamp s;
+            Graphic* graphic = e.graphic;
+            if (!Object::Alive(graphic) || !graphic->IsActiveAndEnabled()) {
+                _stamps.push_back(s);
+                continue;
+            }
+            // Instance ids, not addresses: a new graphic may take a destroyed one's memory.
+            s.object = graphic->InstanceId();
+            s.placement = e.rect->Version();
+            s.rect = e.rect->RectVersion();
+            if (!graphic->MeshFingerprint(s.mesh)) known = false;
+            s.color = graphic->GetColor() * graphic->Tint();
+            s.color.a *= e.alpha;
+            s.texture = graphic->MainTexture().get();
+            s.material = graphic->GetMaterial().get();
+            s.stencil = static_cast<uint32_t>(e.stencil) | (static_cast<uint32_t>(e.stencilRef) << 8) |
+                        (e.hideColor ? 1u << 16 : 0u);
+            _stamps.push_back(s);
+        }
+    }
+    return known;
+}
+
 void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
     UpdateCanvases();
-    BuildGeometry(_geometry);
+    // A screen that did not change draws last frame's geometry again: no batching, no upload.
+    const bool known = CollectStamps();
+    _reused = known && _geometryValid && _stamps == _lastStamps;
+    if (!_reused) {
+        BuildGeometry(_geometry);
+        _lastStamps.swap(_stamps);
+        _geometryValid = known;
+    }
     if (_geometry.batches.empty()) return;
 
     if (_materials.empty())
@@ -475,6 +518,12 @@ void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
         _drawMesh->SetName("UI");
     }
 
+    if (!_reused) UploadMesh();
+    while (_properties.size() < _geometry.batches.size()) _properties.push_back(std::make_unique<ShaderProperties>());
+    DrawBatches(renderer, screen);
+}
+
+void UISystem::UploadMesh() {
     // One mesh for the frame, a sub-mesh per batch.
     std::vector<Vector3> positions;
     std::vector<Color> colors;
@@ -498,8 +547,9 @@ void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
                                 _geometry.indices.begin() + batch.indexStart + batch.indexCount);
         _drawMesh->SetTriangles(_triangleScratch, static_cast<int32_t>(b), false);
     }
-    while (_properties.size() < _geometry.batches.size()) _properties.push_back(std::make_unique<ShaderProperties>());
+}
 
+void UISystem::DrawBatches(RenderSystem& renderer, RenderTexture& screen) {
     bool stencil = false;
     for (const UIBatch& b : _geometry.batches) stencil = stencil || b.stencil != UIStencil::None;
     renderer.SetTarget(screen);

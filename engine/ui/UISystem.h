@@ -62,6 +62,9 @@ public:
     // What the last BuildGeometry produced.
     const Stats& LastStats() const { return _stats; }
 
+    // Whether the last DrawOverlay drew the frame before's geometry again (nothing changed).
+    bool ReusedGeometry() const { return _reused; }
+
     // Draws the UI after the world (the render system calls this).
     void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) override;
     // Hooks into the world's render system if there is one and it has not been done yet.
@@ -104,6 +107,10 @@ private:
     Group& NewGroup();
     void AssignDepths();
     void BuildGeometryNow(UIGeometry& out);
+    // What this frame's geometry depends on; false when some graphic cannot tell.
+    bool CollectStamps();
+    void UploadMesh();
+    void DrawBatches(RenderSystem& renderer, RenderTexture& screen);
     Group CopyGroupHeader(int32_t index) const;
 
     std::vector<Canvas*> _canvases;
@@ -146,6 +153,26 @@ private:
     std::vector<std::shared_ptr<Material>> _materials;  // by UIStencil
     std::vector<std::unique_ptr<ShaderProperties>> _properties;
     std::vector<int32_t> _triangleScratch;
+    struct Stamp {
+        int64_t object = 0;
+        uint64_t placement = 0;
+        uint64_t rect = 0;
+        uint64_t mesh = 0;
+        Color color;
+        const void* texture = nullptr;
+        const void* material = nullptr;
+        uint32_t stencil = 0;
+        friend bool operator==(const Stamp& a, const Stamp& b) {
+            return a.object == b.object && a.placement == b.placement && a.rect == b.rect && a.mesh == b.mesh &&
+                   a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+                   a.color.a == b.color.a && a.texture == b.texture && a.material == b.material &&
+                   a.stencil == b.stencil;
+        }
+    };
+    std::vector<Stamp> _stamps;
+    std::vector<Stamp> _lastStamps;
+    bool _geometryValid = false;
+    bool _reused = false;
 };
 
 }  // namespace engine

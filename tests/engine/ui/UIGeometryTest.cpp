@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
@@ -165,6 +168,42 @@ TEST_F(BatchTest, GroupAlphaMultipliesAndInvisibleGraphicsAreSkipped) {
     outer.SetAlpha(0);
     g = Build();
     EXPECT_TRUE(g.vertices.empty());
+}
+
+TEST_F(BatchTest, AnUnchangedScreenDrawsLastFramesGeometryAgain) {
+    tw.Create("Camera").AddComponent<Camera>();  // a renderer (the null one) draws the UI
+    UIImage& meter = ImageAt("meter", Root(), {0, 0}, {200, 20});
+    meter.SetType(UIImage::Type::Filled);
+    meter.SetFillMethod(UIImage::FillMethod::Horizontal);
+    Text& label = TextAt("label", {0, 100}, {200, 40}, "Score");
+    RectTransform& panel = Element("panel", Root(), {0, -100}, {100, 100});
+    CanvasGroup& group = panel.Owner().AddComponent<CanvasGroup>();
+    panel.Owner().AddComponent<UIImage>();
+    tw.StepFrames(2);
+    EXPECT_TRUE(UI().ReusedGeometry());
+    const int32_t drawCalls = RenderSystem::Of(tw.GetWorld()).LastFrameStats().drawCalls;
+    EXPECT_GT(drawCalls, 0);
+
+    const std::function<void()> changes[] = {
+        [&] { meter.SetFillAmount(0.5f); },
+        [&] { label.SetText("Score 10"); },
+        [&] { label.SetAlignment(TextAnchor::LowerRight); },
+        [&] { panel.SetLocalPosition(panel.LocalPosition() + Vector3(1, 0, 0)); },
+        [&] { panel.SetSizeDelta({120, 100}); },
+        [&] { group.SetAlpha(0.5f); },
+        [&] { meter.SetColor(Color::Red()); },
+        [&] { panel.Owner().SetActive(false); },
+        [&] { tw.SetScreen(400, 300); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        tw.Step();
+        EXPECT_FALSE(UI().ReusedGeometry()) << "change " << i;
+        tw.Step();
+        EXPECT_TRUE(UI().ReusedGeometry()) << "after change " << i;
+    }
+    // The reused frame still draws everything.
+    EXPECT_GT(RenderSystem::Of(tw.GetWorld()).LastFrameStats().drawCalls, 0);
 }
 
 TEST(TextTest, Utf8DecodesAndReplacesWhatIsBroken) {

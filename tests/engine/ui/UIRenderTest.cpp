@@ -29,7 +29,10 @@ TEST_P(UIRenderTest, DemoScreenDrawsOverTheWorldInFewDrawCalls) {
     testing::MakeCamera(*gw.world, Color(0.05f, 0.07f, 0.12f));
     uitest::DemoScreen demo;
     demo.Build();
-    gw.world->StepFrames(2);
+    gw.world->StepFrames(10);  // the disabled button's tint fades in over a tenth of a second
+    gw.world->Step();
+    // A still screen draws the previous frame's geometry again; the pixels below come from that.
+    EXPECT_TRUE(UISystem::Of(gw.world->GetWorld()).ReusedGeometry());
     const Image shot = gw.Screen();
     if (const char* dir = std::getenv("GR_SCREENSHOT_DIR"))
         WritePng(std::filesystem::path(dir) / (GetParam() ? "ui-demo-gles.png" : "ui-demo.png"), shot);
