@@ -105,6 +105,15 @@ TEST_F(GameCameraTest, TheRigFromItsTemplateFollowsThePlayer) {
     runner->SetPosition({2, 0, 30});
     w.StepSeconds(2);
     EXPECT_NEAR((PivotWorld() - (Vector3(2, 0, 30) + offset)).Magnitude(), 0.0f, 1e-3f);
+
+    // The cameras look at the pivot from behind and above, the distance away.
+    const Vector3 seen = rig->MainCamera()->WorldToViewportPoint(PivotWorld());
+    EXPECT_NEAR(seen.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(seen.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(seen.z, rig->Distance(), 1e-3f);
+    const Vector3 eye = rig->MainCamera()->GetTransform().Position();
+    EXPECT_GT(eye.y, PivotWorld().y);
+    EXPECT_LT(eye.z, PivotWorld().z);
 }
 
 TEST_F(GameCameraTest, AMoveWithNothingGivenOnlyLeavesThePlayerState) {
