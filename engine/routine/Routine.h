@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/routine/RoutineRecord.h"
 #include "engine/routine/Wait.h"
 #include "engine/tween/InlineFunction.h"
 #include "engine/tween/TweenControls.h"
@@ -17,14 +18,17 @@ class Routine;
 
 namespace detail {
 
-struct RoutineRecord;
-
 // Registration of a suspended routine with the scheduler (RoutineScheduler.cpp).
 void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, float seconds, bool realTime);
-void SuspendForNextFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
-void SuspendForCondition(RoutineRecord* record, std::coroutine_handle<> leaf, InlineFunction<bool()> condition,
-                         bool whileTrue);
+
+// A wait checked at every pass of the routine's segment: written straight into the record; a
+// routine that already waited this way last pass keeps its place in the list.
+inline void SuspendForPasses(RoutineRecord* record, std::coroutine_handle<> leaf, RoutineWait wait) {
+    record->leaf = leaf;
+    record->wait = wait;
+    if (!record->polled) QueueForPasses(record);
+}
 // Logs what escaped a routine at exception level, with its owner as context.
 void LogRoutineFailure(RoutineRecord* record) noexcept;
 void* AllocateRoutineFrame(std::size_t size);
@@ -62,6 +66,7 @@ public:
         std::coroutine_handle<> await_suspend(Handle h) noexcept {
             // A nested routine hands control back to the one awaiting it.
             if (h.promise().parent) return h.promise().parent;
+            if (h.promise().record != nullptr) h.promise().record->finished = true;
             return std::noop_coroutine();
         }
         void await_resume() const noexcept {}
@@ -76,7 +81,7 @@ public:
     };
     struct NextFrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) { detail::SuspendForNextFrame(h.promise().record, h); }
+        void await_suspend(Handle h) const { detail::SuspendForPasses(h.promise().record, h, detail::RoutineWait::NextFrame); }
         void await_resume() const noexcept {}
     };
     struct EndOfFrameAwaiter {
@@ -89,7 +94,10 @@ public:
         bool whileTrue;
         bool await_ready() { return condition() != whileTrue; }
         void await_suspend(Handle h) {
-            detail::SuspendForCondition(h.promise().record, h, std::move(condition), whileTrue);
+            detail::RoutineRecord* r = h.promise().record;
+            r->cold->condition = std::move(condition);
+            r->cold->whileTrue = whileTrue;
+            detail::SuspendForPasses(r, h, detail::RoutineWait::Condition);
         }
         void await_resume() const noexcept {}
     };
@@ -102,7 +110,9 @@ public:
             return child;
         }
         void await_resume() const {
-            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+            if (!child) return;
+            detail::RoutineRecord* r = child.promise().record;
+            if (r != nullptr && r->cold->error) std::rethrow_exception(std::exchange(r->cold->error, nullptr));
         }
     };
     template <class T>
@@ -111,7 +121,10 @@ public:
         bool await_ready() const { return awaited.IsCompleted(); }
         void await_suspend(Handle h) {
             PollAwaiter* self = this;  // lives in the suspended frame until it resumes
-            detail::SuspendForCondition(h.promise().record, h, [self] { return self->awaited.IsCompleted(); }, false);
+            detail::RoutineRecord* r = h.promise().record;
+            r->cold->condition = [self] { return self->awaited.IsCompleted(); };
+            r->cold->whileTrue = false;
+            detail::SuspendForPasses(r, h, detail::RoutineWait::Condition);
         }
         decltype(auto) await_resume() { return awaited.Result(); }
     };
@@ -119,15 +132,14 @@ public:
     struct promise_type {
         detail::RoutineRecord* record = nullptr;
         Handle parent;
-        std::exception_ptr error;
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept {
-            if (parent)
-                error = std::current_exception();
+            if (parent && record != nullptr)
+                record->cold->error = std::current_exception();
             else
                 detail::LogRoutineFailure(record);
         }

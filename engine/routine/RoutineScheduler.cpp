@@ -18,6 +18,7 @@ namespace engine {
 
 using detail::NoRoutine;
 using detail::RoutineRecord;
+using detail::RoutineRecordCold;
 using detail::RoutineWait;
 
 namespace {
@@ -118,12 +119,15 @@ void RoutineKeyTable::Rehash(std::size_t capacity) {
 
 namespace {
 
-// Size classes from 64 bytes to 4 KiB, kept on free lists: routines start and end all the time
+// Frames kept on free lists by size class: routines start and end all the time
 // (delays, fades, waits), and this keeps that off the heap once the lists have warmed up. Main
 // thread only, like the routines themselves.
 class FramePool {
 public:
-    static constexpr int Classes = 7;
+    // 16-byte steps up to 512 bytes (frames are small and many, so a tight fit keeps the live
+    // ones close together), then 1, 2 and 4 KiB.
+    static constexpr int Fine = 32;
+    static constexpr int Classes = Fine + 3;
     ~FramePool() {
         for (void*& head : _free) {
             while (head != nullptr) {
@@ -135,14 +139,13 @@ public:
         gFramePoolGone = true;
     }
     static int ClassOf(std::size_t size) {
-        std::size_t c = 64;
-        int k = 0;
-        while (c < size && k < Classes) {
-            c <<= 1;
-            ++k;
-        }
-        return k;
+        if (size <= 16 * Fine) return size == 0 ? 0 : static_cast<int>((size - 1) / 16);
+        if (size <= 1024) return Fine;
+        if (size <= 2048) return Fine + 1;
+        if (size <= 4096) return Fine + 2;
+        return Classes;
     }
+    static std::size_t SizeOf(int k) { return k < Fine ? std::size_t(16) * std::size_t(k + 1) : std::size_t(1024) << (k - Fine); }
     void* Allocate(std::size_t size) {
         const int k = ClassOf(size);
         if (k >= Classes) return ::operator new(size);
@@ -150,7 +153,7 @@ public:
             _free[k] = *static_cast<void**>(p);
             return p;
         }
-        return ::operator new(std::size_t{64} << k);
+        return ::operator new(SizeOf(k));
     }
     void Free(void* p, std::size_t size) {
         const int k = ClassOf(size);
@@ -187,16 +190,10 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
 void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, float seconds, bool realTime) {
     RoutineScheduler::Current().SuspendForSeconds(*record, leaf, seconds, realTime);
 }
-void SuspendForNextFrame(RoutineRecord* record, std::coroutine_handle<> leaf) {
-    RoutineScheduler::Current().SuspendForNextFrame(*record, leaf);
-}
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf) {
     RoutineScheduler::Current().SuspendForEndOfFrame(*record, leaf);
 }
-void SuspendForCondition(RoutineRecord* record, std::coroutine_handle<> leaf, InlineFunction<bool()> condition,
-                         bool whileTrue) {
-    RoutineScheduler::Current().SuspendForCondition(*record, leaf, std::move(condition), whileTrue);
-}
+void QueueForPasses(RoutineRecord* record) { RoutineScheduler::Current().QueueForPasses(*record); }
 
 void LogRoutineFailure(RoutineRecord* record) noexcept {
     if (gInstance != nullptr && record != nullptr) {
@@ -261,14 +258,16 @@ uint32_t RoutineScheduler::NextTicket() {
 RoutineRecord& RoutineScheduler::Allocate() {
     if (_free.empty()) {
         _blocks.push_back(std::make_unique<Block>());
+        _coldBlocks.push_back(std::make_unique<ColdBlock>());
+        for (uint32_t i = 0; i < BlockSize; ++i) _blocks.back()->records[i].cold = &_coldBlocks.back()->records[i];
         const auto first = static_cast<uint32_t>((_blocks.size() - 1) * BlockSize);
         for (uint32_t i = BlockSize; i-- > 0;) _free.push_back(first + i);
         // Room for every routine the blocks hold, so steady play never grows the queues.
         const std::size_t slots = _blocks.size() * BlockSize;
         _free.reserve(slots);
         for (Queue& q : _queues) {
-            q.waiting.reserve(slots);
-            q.pass.reserve(slots);
+            q.polled.reserve(slots);
+            q.incoming.reserve(slots);
             q.due.reserve(slots);
             q.scaledTimers.reserve(slots);
             q.realTimers.reserve(slots);
@@ -279,15 +278,18 @@ RoutineRecord& RoutineScheduler::Allocate() {
     const uint32_t index = _free.back();
     _free.pop_back();
     RoutineRecord& r = Record(index);
-    r.index = index;
+    RoutineRecordCold& c = *r.cold;
     r.serial = NextSerial();
     r.ticket = 0;
-    r.segment = Segment::Frame;
+    r.segment = static_cast<uint8_t>(Segment::Frame);
     r.wait = RoutineWait::None;
-    r.running = r.stopRequested = r.finishing = r.whileTrue = false;
-    r.ownedByComponent = r.hasTie = r.tieActivity = r.hasContext = false;
-    r.key = nullptr;
-    r.previousByKey = r.nextByKey = NoRoutine;
+    r.running = r.stopRequested = r.finished = r.polled = r.hasTie = false;
+    c.whileTrue = c.tieActivity = false;
+    c.error = nullptr;
+    c.index = index;
+    c.finishing = c.ownedByComponent = c.hasContext = false;
+    c.key = nullptr;
+    c.previousByKey = c.nextByKey = NoRoutine;
     ++_used;
     return r;
 }
@@ -320,29 +322,29 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Segment segment, Componen
     RoutineRecord& r = Allocate();
     Routine::Handle h = routine.Release();
     h.promise().record = &r;
-    r.root = h;
+    r.cold->root = h;
     r.leaf = h;
-    r.segment = segment;
-    r.ownedByComponent = owner != nullptr;
+    r.segment = static_cast<uint8_t>(segment);
+    r.cold->ownedByComponent = owner != nullptr;
     r.hasTie = tie != nullptr;
-    r.tieActivity = tieActivity;
+    r.cold->tieActivity = tieActivity;
     if (const Object* context = owner != nullptr ? owner : tie) {
-        r.hasContext = true;
-        r.contextSlot = context->SlotIndex();
-        r.contextGeneration = context->SlotGeneration();
+        r.cold->hasContext = true;
+        r.cold->contextSlot = context->SlotIndex();
+        r.cold->contextGeneration = context->SlotGeneration();
     }
     if (owner != nullptr)
         Link(r, owner);
     else if (tieActivity)
         Link(r, tie);
-    const RoutineHandle handle(r.index, r.serial);
+    const RoutineHandle handle(r.cold->index, r.serial);
     Resume(r);
     return handle;
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
     const RoutineRecord* r = Find(handle);
-    return r != nullptr && !r->finishing && !r->stopRequested;
+    return r != nullptr && !r->cold->finishing && !r->stopRequested;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -360,7 +362,7 @@ int32_t RoutineScheduler::StopAll(const Component& owner) {
 
 std::size_t RoutineScheduler::CountOwnedBy(const Component& owner) const {
     std::size_t count = 0;
-    for (uint32_t i = _keys.Find(&owner); i != NoRoutine; i = Record(i).nextByKey) ++count;
+    for (uint32_t i = _keys.Find(&owner); i != NoRoutine; i = Record(i).cold->nextByKey) ++count;
     return count;
 }
 
@@ -375,30 +377,32 @@ void RoutineScheduler::OnComponentStopped(Component& component) {
 }
 
 void RoutineScheduler::Link(RoutineRecord& r, const void* key) {
+    RoutineRecordCold& c = *r.cold;
     const uint32_t head = _keys.Find(key);
-    r.key = key;
-    r.previousByKey = NoRoutine;
-    r.nextByKey = head;
-    if (head != NoRoutine) Record(head).previousByKey = r.index;
-    _keys.Set(key, r.index);
+    c.key = key;
+    c.previousByKey = NoRoutine;
+    c.nextByKey = head;
+    if (head != NoRoutine) Record(head).cold->previousByKey = c.index;
+    _keys.Set(key, c.index);
 }
 
 void RoutineScheduler::Unlink(RoutineRecord& r) {
-    if (r.key == nullptr) return;
-    if (r.previousByKey != NoRoutine) {
-        Record(r.previousByKey).nextByKey = r.nextByKey;
-    } else if (r.nextByKey != NoRoutine) {
-        _keys.Set(r.key, r.nextByKey);
+    RoutineRecordCold& c = *r.cold;
+    if (c.key == nullptr) return;
+    if (c.previousByKey != NoRoutine) {
+        Record(c.previousByKey).cold->nextByKey = c.nextByKey;
+    } else if (c.nextByKey != NoRoutine) {
+        _keys.Set(c.key, c.nextByKey);
     } else {
-        _keys.Erase(r.key);
+        _keys.Erase(c.key);
     }
-    if (r.nextByKey != NoRoutine) Record(r.nextByKey).previousByKey = r.previousByKey;
-    r.key = nullptr;
-    r.previousByKey = r.nextByKey = NoRoutine;
+    if (c.nextByKey != NoRoutine) Record(c.nextByKey).cold->previousByKey = c.previousByKey;
+    c.key = nullptr;
+    c.previousByKey = c.nextByKey = NoRoutine;
 }
 
 void RoutineScheduler::StopRecord(RoutineRecord& r) {
-    if (r.serial == 0 || r.finishing) return;
+    if (r.serial == 0 || r.cold->finishing) return;
     Unlink(r);
     if (r.running) {
         // It stopped itself (or its owner) from inside: end it when it next suspends.
@@ -409,29 +413,32 @@ void RoutineScheduler::StopRecord(RoutineRecord& r) {
 }
 
 void RoutineScheduler::Finish(RoutineRecord& r) {
-    if (r.finishing) return;
-    r.finishing = true;
+    RoutineRecordCold& c = *r.cold;
+    if (c.finishing) return;
+    c.finishing = true;
     Unlink(r);
-    r.condition.Reset();
-    const std::coroutine_handle<> root = r.root;
-    r.root = {};
+    c.condition.Reset();
+    c.error = nullptr;
+    const std::coroutine_handle<> root = c.root;
+    c.root = {};
     r.leaf = {};
     // Destroying the frame runs the routine's destructors, which may start or stop routines.
     if (root) root.destroy();
     r.serial = 0;
     r.ticket = 0;
     r.wait = RoutineWait::None;
+    r.polled = false;
     r.running = false;
     r.stopRequested = false;
-    r.finishing = false;
-    _free.push_back(r.index);
+    c.finishing = false;
+    _free.push_back(c.index);
     --_used;
 }
 
 bool RoutineScheduler::TieHolds(const RoutineRecord& r) const {
-    const Object* o = ObjectTable::Resolve(r.contextSlot, r.contextGeneration);
+    const Object* o = ObjectTable::Resolve(r.cold->contextSlot, r.cold->contextGeneration);
     if (o == nullptr) return false;
-    return !r.tieActivity || static_cast<const SceneObject*>(o)->ActiveInHierarchy();
+    return !r.cold->tieActivity || static_cast<const SceneObject*>(o)->ActiveInHierarchy();
 }
 
 void RoutineScheduler::Resume(RoutineRecord& r) {
@@ -439,17 +446,16 @@ void RoutineScheduler::Resume(RoutineRecord& r) {
         StopRecord(r);
         return;
     }
-    r.wait = RoutineWait::None;
     r.running = true;
     r.leaf.resume();
     r.running = false;
-    if (r.root.done() || r.stopRequested) Finish(r);
+    if (r.finished || r.stopRequested) Finish(r);
 }
 
 void RoutineScheduler::LogFailure(const RoutineRecord& r) const noexcept {
     try {
         const Object* context =
-            r.hasContext ? ObjectTable::Resolve(r.contextSlot, r.contextGeneration) : nullptr;
+            r.cold->hasContext ? ObjectTable::Resolve(r.cold->contextSlot, r.cold->contextGeneration) : nullptr;
         try {
             throw;
         } catch (const std::exception& e) {
@@ -466,7 +472,15 @@ void RoutineScheduler::LogFailure(const RoutineRecord& r) const noexcept {
 void RoutineScheduler::Suspend(RoutineRecord& r, std::coroutine_handle<> leaf, RoutineWait wait) {
     r.leaf = leaf;
     r.wait = wait;
+    // A new ticket: any entry the routine still has (in the per-pass list) goes stale.
     r.ticket = NextTicket();
+    r.polled = false;
+}
+
+void RoutineScheduler::QueueForPasses(RoutineRecord& r) {
+    r.ticket = NextTicket();
+    r.polled = true;
+    QueueOf(static_cast<Segment>(r.segment)).incoming.push_back({&r, r.ticket});
 }
 
 namespace {
@@ -475,30 +489,18 @@ bool Later(const auto& a, const auto& b) { return a.due > b.due || (a.due == b.d
 
 void RoutineScheduler::SuspendForSeconds(RoutineRecord& r, std::coroutine_handle<> leaf, float seconds, bool realTime) {
     Suspend(r, leaf, RoutineWait::Seconds);
-    Queue& q = QueueOf(r.segment);
-    const bool real = realTime || r.segment == Segment::RealTime;
-    const double now = real ? _time->unscaledTime : (r.segment == Segment::FixedStep ? _time->fixedTime : _time->time);
+    const auto segment = static_cast<Segment>(r.segment);
+    Queue& q = QueueOf(segment);
+    const bool real = realTime || segment == Segment::RealTime;
+    const double now = real ? _time->unscaledTime : (segment == Segment::FixedStep ? _time->fixedTime : _time->time);
     std::vector<Timer>& heap = real ? q.realTimers : q.scaledTimers;
-    heap.push_back({now + (seconds > 0.0f ? static_cast<double>(seconds) : 0.0), r.index, r.ticket});
+    heap.push_back({now + (seconds > 0.0f ? static_cast<double>(seconds) : 0.0), r.cold->index, r.ticket});
     std::push_heap(heap.begin(), heap.end(), [](const Timer& a, const Timer& b) { return Later(a, b); });
-}
-
-void RoutineScheduler::SuspendForNextFrame(RoutineRecord& r, std::coroutine_handle<> leaf) {
-    Suspend(r, leaf, RoutineWait::NextFrame);
-    QueueOf(r.segment).waiting.push_back({r.index, r.ticket});
 }
 
 void RoutineScheduler::SuspendForEndOfFrame(RoutineRecord& r, std::coroutine_handle<> leaf) {
     Suspend(r, leaf, RoutineWait::EndOfFrame);
-    _endOfFrameWaiting.push_back({r.index, r.ticket});
-}
-
-void RoutineScheduler::SuspendForCondition(RoutineRecord& r, std::coroutine_handle<> leaf,
-                                           InlineFunction<bool()> condition, bool whileTrue) {
-    Suspend(r, leaf, RoutineWait::Condition);
-    r.condition = std::move(condition);
-    r.whileTrue = whileTrue;
-    QueueOf(r.segment).waiting.push_back({r.index, r.ticket});
+    _endOfFrameWaiting.push_back({&r, r.ticket});
 }
 
 // ---------------------------------------------------------------- passes
@@ -527,7 +529,7 @@ void RoutineScheduler::CollectDue(std::vector<Timer>& heap, double now, std::vec
     const auto later = [](const Timer& a, const Timer& b) { return Later(a, b); };
     while (!heap.empty() && heap.front().due <= now) {
         std::pop_heap(heap.begin(), heap.end(), later);
-        out.push_back({heap.back().index, heap.back().ticket});
+        out.push_back({&Record(heap.back().index), heap.back().ticket});
         heap.pop_back();
     }
 }
@@ -537,34 +539,52 @@ void RoutineScheduler::RunPass(Queue& q, double scaledNow, double realNow) {
     // at the next one rather than again in this one.
     CollectDue(q.scaledTimers, scaledNow, q.due);
     CollectDue(q.realTimers, realNow, q.due);
-    std::swap(q.pass, q.waiting);
-    for (std::size_t i = 0; i < q.pass.size(); ++i) {
-        const Entry e = q.pass[i];
-        RoutineRecord& r = Record(e.index);
-        if (r.serial == 0 || r.ticket != e.ticket) continue;
+    // Those that started waiting since the last pass join the list now; whoever joins during
+    // this pass waits for the next one.
+    if (!q.incoming.empty()) {
+        q.polled.insert(q.polled.end(), q.incoming.begin(), q.incoming.end());
+        q.incoming.clear();
+    }
+    const std::size_t count = q.polled.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry e = q.polled[i];
+        RoutineRecord& r = *e.record;
+        if (r.ticket != e.ticket) continue;  // stopped, or waiting for something else now
         if (r.wait == RoutineWait::Condition) {
             bool holds = false;
             try {
-                holds = r.condition() != r.whileTrue;
+                holds = r.cold->condition() != r.cold->whileTrue;
             } catch (...) {
                 LogFailure(r);
                 StopRecord(r);
                 continue;
             }
-            if (r.serial == 0 || r.ticket != e.ticket) continue;
-            if (!holds) {
-                q.waiting.push_back(e);
-                continue;
+            if (holds) {
+                r.cold->condition.Reset();
+                Resume(r);
             }
-            r.condition.Reset();
+        } else if (!r.hasTie) {
+            // Resume, written out for the common case.
+            r.running = true;
+            r.leaf.resume();
+            r.running = false;
+            if (r.finished || r.stopRequested) Finish(r);
+        } else {
+            Resume(r);
         }
-        Resume(r);
+        // Still waiting from pass to pass (the same ticket): it keeps its place.
+        if (r.ticket == e.ticket) {
+            if (kept != i) q.polled[kept] = e;
+            ++kept;
+        }
     }
-    q.pass.clear();
+    // Nothing joins `polled` during the pass, so the tail is what the pass did not look at.
+    q.polled.erase(q.polled.begin() + static_cast<std::ptrdiff_t>(kept),
+                   q.polled.begin() + static_cast<std::ptrdiff_t>(count));
     for (std::size_t i = 0; i < q.due.size(); ++i) {
         const Entry e = q.due[i];
-        RoutineRecord& r = Record(e.index);
-        if (r.serial != 0 && r.ticket == e.ticket) Resume(r);
+        if (e.record->serial != 0 && e.record->ticket == e.ticket) Resume(*e.record);
     }
     q.due.clear();
 }
@@ -573,8 +593,7 @@ void RoutineScheduler::RunEndOfFrameWaits() {
     std::swap(_endOfFramePass, _endOfFrameWaiting);
     for (std::size_t i = 0; i < _endOfFramePass.size(); ++i) {
         const Entry e = _endOfFramePass[i];
-        RoutineRecord& r = Record(e.index);
-        if (r.serial != 0 && r.ticket == e.ticket) Resume(r);
+        if (e.record->serial != 0 && e.record->ticket == e.ticket) Resume(*e.record);
     }
     _endOfFramePass.clear();
 }

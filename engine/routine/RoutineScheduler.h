@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineRecord.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/Segment.h"
 #include "engine/tween/InlineFunction.h"
@@ -18,37 +19,6 @@ class Component;
 class Object;
 
 namespace detail {
-
-enum class RoutineWait : uint8_t { None, NextFrame, EndOfFrame, Seconds, Condition };
-
-constexpr uint32_t NoRoutine = 0xFFFFFFFFu;
-
-// One started routine. Records sit in blocks that never move; queue entries name them by index
-// and by the ticket of the wait they are queued for, so an entry left behind by a stopped routine
-// or an earlier wait is simply skipped.
-struct RoutineRecord {
-    std::coroutine_handle<> root;  // owns the whole chain of nested routines
-    std::coroutine_handle<> leaf;  // the one that suspended, resumed next
-    uint32_t index = 0;
-    uint32_t serial = 0;  // 0 while free
-    uint32_t ticket = 0;
-    Segment segment = Segment::Frame;
-    RoutineWait wait = RoutineWait::None;
-    bool running = false;
-    bool stopRequested = false;
-    bool finishing = false;
-    bool whileTrue = false;
-    bool ownedByComponent = false;
-    bool hasTie = false;
-    bool tieActivity = false;     // the tie is a scene object: inactive in the hierarchy ends it too
-    const void* key = nullptr;    // the owner component, or the tied scene object
-    uint32_t previousByKey = NoRoutine;
-    uint32_t nextByKey = NoRoutine;
-    uint32_t contextSlot = 0;     // owner or tie, for liveness and as the log context
-    uint32_t contextGeneration = 0;
-    bool hasContext = false;
-    InlineFunction<bool()> condition;
-};
 
 // From a component (or a tied scene object) to the first routine it keeps alive. Open
 // addressing over a flat array: a stop notification costs one probe, and nothing allocates
@@ -104,10 +74,8 @@ public:
 
     // --- used by the awaiters
     void SuspendForSeconds(detail::RoutineRecord& r, std::coroutine_handle<> leaf, float seconds, bool realTime);
-    void SuspendForNextFrame(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
     void SuspendForEndOfFrame(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
-    void SuspendForCondition(detail::RoutineRecord& r, std::coroutine_handle<> leaf, InlineFunction<bool()> condition,
-                             bool whileTrue);
+    void QueueForPasses(detail::RoutineRecord& r);
     void LogFailure(const detail::RoutineRecord& r) const noexcept;
 
 private:
@@ -116,8 +84,11 @@ private:
     struct Block {
         detail::RoutineRecord records[BlockSize];
     };
+    struct ColdBlock {
+        detail::RoutineRecordCold records[BlockSize];
+    };
     struct Entry {
-        uint32_t index;
+        detail::RoutineRecord* record;
         uint32_t ticket;
     };
     struct Timer {
@@ -125,9 +96,12 @@ private:
         uint32_t index;
         uint32_t ticket;
     };
+    // A segment's waits. Routines waiting for the next pass (or a condition) stay in `polled`
+    // from pass to pass, so a routine that waits a frame again and again costs no queue work;
+    // those that join go to `incoming` and are merged in at the start of the next pass.
     struct Queue {
-        std::vector<Entry> waiting;  // for the next pass
-        std::vector<Entry> pass;     // the pass running now
+        std::vector<Entry> polled;
+        std::vector<Entry> incoming;
         std::vector<Timer> scaledTimers;
         std::vector<Timer> realTimers;
         std::vector<Entry> due;
@@ -153,6 +127,7 @@ private:
     void Unlink(detail::RoutineRecord& r);
 
     std::vector<std::unique_ptr<Block>> _blocks;
+    std::vector<std::unique_ptr<ColdBlock>> _coldBlocks;
     std::vector<uint32_t> _free;
     std::size_t _used = 0;
     uint32_t _ticket = 0;

@@ -1,0 +1,59 @@
+#pragma once
+
+// The scheduler's record of a started routine. Routine.h needs it so that the common waits
+// (next frame, a condition) are written straight into the record, with no call into the
+// scheduler; game code never uses it.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+
+#include "engine/routine/Segment.h"
+#include "engine/tween/InlineFunction.h"
+
+namespace engine::detail {
+
+enum class RoutineWait : uint8_t { None, NextFrame, EndOfFrame, Seconds, Condition };
+
+constexpr uint32_t NoRoutine = 0xFFFFFFFFu;
+
+// What only starting, stopping and failing need: kept apart, so the records that every resume
+// reads stay small.
+struct RoutineRecordCold {
+    std::coroutine_handle<> root;  // owns the whole chain of nested routines
+    std::exception_ptr error;      // what a nested routine threw, on its way to the one awaiting it
+    bool whileTrue = false;        // a condition wait that lasts while the condition holds
+    bool tieActivity = false;      // the tie is a scene object: inactive in the hierarchy ends it too
+    uint32_t index = 0;
+    bool finishing = false;
+    bool ownedByComponent = false;
+    bool hasContext = false;
+    const void* key = nullptr;  // the owner component, or the tied scene object
+    uint32_t previousByKey = NoRoutine;
+    uint32_t nextByKey = NoRoutine;
+    uint32_t contextSlot = 0;  // owner or tie, for liveness and as the log context
+    uint32_t contextGeneration = 0;
+    InlineFunction<bool()> condition;
+};
+
+// Records sit in blocks that never move. Queue entries name a record and the ticket it had when
+// it was queued, so an entry left behind by a stopped routine or an earlier wait is skipped.
+struct RoutineRecord {
+    std::coroutine_handle<> leaf;  // the one that suspended, resumed next
+    RoutineRecordCold* cold = nullptr;
+    uint32_t ticket = 0;
+    uint32_t serial = 0;  // 0 while free
+    uint8_t segment = 0;  // the Segment's number
+    RoutineWait wait = RoutineWait::None;
+    bool polled = false;    // has an entry in its segment's list of per-pass waits
+    bool running = false;
+    bool stopRequested = false;
+    bool finished = false;  // the outermost routine has returned
+    bool hasTie = false;
+};
+static_assert(sizeof(RoutineRecord) == 32, "a resume reads one small record");
+
+// Puts a record that is not yet in its segment's list of per-pass waits into it.
+void QueueForPasses(RoutineRecord* record);
+
+}  // namespace engine::detail
