@@ -5,12 +5,15 @@
 #include <string>
 
 #include "app/DemoScene.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/BuildSettings.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Errors.h"
 #include "engine/core/World.h"
+#include "engine/input/SdlInput.h"
 #include "engine/platform/DesktopSystem.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/PlayerLoop.h"
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
     player.screenshot = options.screenshot.value_or(std::filesystem::path());
 
     engine::PlayerLoop loop(player);
+    // Window events become touches and mouse input for the frame's input step.
+    engine::SdlInput::Connect(loop);
     engine::PlayerSummary summary;
     try {
         summary = loop.Run([&](engine::World& world) {
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
             app.probeReachability = [] { return engine::desktop::DetectReachability(); };
             app.reachability = engine::desktop::DetectReachability();
             if (build != nullptr) build->ApplyTo(world);
+            // Sound goes to the device in a window; headless runs mix into nothing.
+            if (!options.headless) engine::AudioSystem::Of(world).SetBackend(std::make_unique<engine::SdlAudioBackend>());
             if (!sceneFile.empty()) {
                 world.SetBuildScenes({{sceneFile.stem().string(), [sceneFile](engine::Scene&) {
                                            engine::SceneLoader::Load(sceneFile);
