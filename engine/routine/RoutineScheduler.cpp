@@ -213,8 +213,11 @@ void LogRoutineFailure(RoutineRecord* record) noexcept {
 RoutineScheduler::RoutineScheduler() : _time(&World::Current().GetTime()) { gInstance = this; }
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& block : _blocks)
-        for (RoutineRecord& r : block->records)
+    // The world is going: routines still alive end without running further. Their destructors
+    // may try to start others; nothing starts any more.
+    _closing = true;
+    for (std::size_t b = 0; b < _blocks.size(); ++b)
+        for (RoutineRecord& r : _blocks[b]->records)
             if (r.serial != 0) Finish(r);
     if (gInstance == this) gInstance = nullptr;
 }
@@ -307,7 +310,7 @@ const RoutineRecord* RoutineScheduler::Find(RoutineHandle handle) const {
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Segment segment, Component* owner, const Object* tie,
                                       bool tieActivity) {
-    if (!routine) return {};
+    if (!routine || _closing) return {};
     (void)QueueOf(segment);  // refuses a segment that does not exist
     if (owner != nullptr && !(Object::Alive(owner) && owner->IsActiveAndEnabled())) {
         Log::Error("A routine cannot start on " + std::string(owner->Name()) +

@@ -131,6 +131,7 @@ private:
     std::vector<uint32_t> _free;
     std::size_t _used = 0;
     uint32_t _ticket = 0;
+    bool _closing = false;
     Queue _queues[4];
     std::vector<Entry> _endOfFrameWaiting;
     std::vector<Entry> _endOfFramePass;

@@ -165,6 +165,44 @@ TEST_F(RoutineTest, EndOfFrameResumesAfterTheLateFrameHooks) {
     EXPECT_EQ(gJournal, (std::vector<std::string>{"start", "late", "end of frame", "next frame", "late"}));
 }
 
+// One routine moving between every kind of wait, with others around it: each wait resumes it
+// exactly once, at the right frame.
+TEST_F(RoutineTest, SwitchingBetweenWaitsResumesOncePerWait) {
+    std::vector<std::string> log;
+    bool gate = false;
+    auto routine = [](std::vector<std::string>& out, bool& open) -> Routine {
+        for (int round = 0; round < 2; ++round) {
+            co_await Wait::NextFrame();
+            out.push_back("frame " + std::to_string(Time::FrameCount()));
+            co_await Wait::Seconds(0.05f);
+            out.push_back("seconds " + std::to_string(Time::FrameCount()));
+            co_await Wait::Until([&open] { return open; });
+            out.push_back("condition " + std::to_string(Time::FrameCount()));
+            open = false;
+            co_await Wait::EndOfFrame();
+            out.push_back("end of frame " + std::to_string(Time::FrameCount()));
+        }
+    };
+    int others = 0;
+    Routines::Run(Count(others));
+    const int64_t f = Time::FrameCount();
+    Routines::Run(routine(log, gate));
+    Routines::Run(Count(others));
+    world.StepFrames(1, 0.02);  // f+1: next frame
+    world.StepFrames(3, 0.02);  // f+4: 0.06 s later the seconds are due; the gate is shut
+    gate = true;
+    world.StepFrames(1, 0.02);  // f+5: condition, then end of frame
+    world.StepFrames(4, 0.02);  // second round: frame f+6, seconds f+9
+    gate = true;
+    world.StepFrames(2, 0.02);
+    auto at = [f](const char* what, int64_t d) { return std::string(what) + " " + std::to_string(f + d); };
+    EXPECT_EQ(log, (std::vector<std::string>{at("frame", 1), at("seconds", 4), at("condition", 5), at("end of frame", 5),
+                                             at("frame", 6), at("seconds", 9), at("condition", 10),
+                                             at("end of frame", 10)}));
+    EXPECT_EQ(others, 2 * (1 + 11));
+    EXPECT_EQ(Routines::Count(), 2u);
+}
+
 TEST_F(RoutineTest, ConditionsAreCheckedAtOnceAndThenEveryFrame) {
     bool open = true;
     int passes = 0;
