@@ -12,6 +12,8 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/AnimatorHash.h"
+#include "game/gameplay/CharacterSkin.h"
+#include "game/gameplay/Gear.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/gameplay/PlayerInput.h"
@@ -60,34 +62,61 @@ TEST_F(RunnerTemplateTest, TheRootCarriesTheRunnerAndItsCollidersAreItsChildren)
     for (std::size_t i = 1; i < zs.size(); ++i) EXPECT_LT(zs[i], zs[i - 1]);
 }
 
-TEST_F(RunnerTemplateTest, FourSkinsOfIncreasingSizeEachWithEveryGearPieceHidden) {
-    const char* const sets[] = {"Grapplor", "Dance", "Cat"};
-    const char* const places[] = {"Hips/Torso/Head/{} Head",      "Hips/Torso/{} Chest",  "Hips/Torso/Arm L/{} Glove L",
-                                  "Hips/Torso/Arm R/{} Glove R", "Hips/Leg L/{} Foot L", "Hips/Leg R/{} Foot R"};
+TEST_F(RunnerTemplateTest, FourSkinsOfIncreasingSizeEachWithEveryGearPieceHiddenInItsPlace) {
+    const PlayerInfo& info = *runner->GetComponent<PlayerInfo>();
+    ASSERT_EQ(info.Skins().size(), 4u);
+    const char* const places[] = {"Model/Hips/Torso/Head/{} Head",      "Model/Hips/Torso/{} Chest",
+                                  "Model/Hips/Torso/Arm L/{} Glove L", "Model/Hips/Torso/Arm R/{} Glove R",
+                                  "Model/Hips/Leg L/{} Foot L",        "Model/Hips/Leg R/{} Foot R"};
+    const Gear::SlotType slots[] = {Gear::SlotType::Head,   Gear::SlotType::Chest, Gear::SlotType::Gloves,
+                                    Gear::SlotType::Gloves, Gear::SlotType::Foot,  Gear::SlotType::Foot};
     float lastScale = 0;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        SceneObject& skin = Skin(i);
-        EXPECT_EQ(skin.ActiveSelf(), i == 0);
-        EXPECT_GT(skin.GetTransform().LocalScale().y, lastScale);
-        lastScale = skin.GetTransform().LocalScale().y;
-        EXPECT_NE(skin.GetTransform().Find("Target"), nullptr);
-        EXPECT_NE(skin.GetComponent<engine::Animator>(), nullptr);
-        engine::Transform* body = skin.GetTransform().Find("Hips/Torso/Body");
-        ASSERT_NE(body, nullptr);
-        ASSERT_NE(body->Owner().GetComponent<engine::SkinnedMeshRenderer>(), nullptr);
+        SceneObject& skinObject = Skin(i);
+        const CharacterSkin* skin = info.Skins()[static_cast<std::size_t>(i)].Get();
+        ASSERT_EQ(skin, skinObject.GetComponent<CharacterSkin>());
+        EXPECT_EQ(skinObject.ActiveSelf(), i == 0);
+        EXPECT_GT(skinObject.GetTransform().LocalScale().y, lastScale);
+        lastScale = skinObject.GetTransform().LocalScale().y;
+
+        EXPECT_EQ(skin->Animator(), skinObject.GetComponent<engine::Animator>());
+        // The aiming point holds the model, so punching its scale squashes and stretches it.
+        ASSERT_NE(skin->Target(), nullptr);
+        EXPECT_EQ(skin->Target(), skinObject.GetTransform().Find("Model"));
+        ASSERT_NE(skin->Mesh(), nullptr);
+        EXPECT_EQ(&skin->Mesh()->GetTransform(), skinObject.GetTransform().Find("Model/Hips/Torso/Body"));
         // The dressing swaps entries 1 and 2 of the body's material list.
-        EXPECT_GE(body->Owner().GetComponent<engine::SkinnedMeshRenderer>()->SharedMaterials().size(), 3u);
-        for (const char* set : sets)
-            for (const char* place : places) {
-                std::string path = place;
-                path.replace(path.find("{}"), 2, set);
-                engine::Transform* piece = skin.GetTransform().Find(path);
-                ASSERT_NE(piece, nullptr) << path;
-                EXPECT_FALSE(piece->Owner().ActiveSelf()) << path;
-                EXPECT_GT(piece->ChildCount(), 0u) << path;  // something to show
+        EXPECT_GE(skin->Mesh()->SharedMaterials().size(), 3u);
+
+        for (const Gear::GearSet set : {Gear::GearSet::Grapplor, Gear::GearSet::Dance, Gear::GearSet::Cat}) {
+            const CharacterSkin::GearArray* pieces = skin->GetSet(set);
+            ASSERT_NE(pieces, nullptr);
+            for (std::size_t k = 0; k < CharacterSkin::PiecesPerSet; ++k) {
+                std::string path = places[k];
+                path.replace(path.find("{}"), 2, Gear::GearSetName(set));
+                const Gear* gear = (*pieces)[k].Get();
+                ASSERT_NE(gear, nullptr) << path;
+                EXPECT_EQ(&gear->GetTransform(), skinObject.GetTransform().Find(path)) << path;
+                EXPECT_EQ(gear->Set(), set) << path;
+                EXPECT_EQ(gear->Slot(), slots[k]) << path;
+                EXPECT_NE(gear->Icon(), nullptr) << path;
+                EXPECT_FALSE(gear->Owner().ActiveSelf()) << path;
+                EXPECT_GT(gear->GetTransform().ChildCount(), 0u) << path;  // something to show
             }
+        }
     }
+    EXPECT_EQ(tw.CountLogs(engine::LogType::Error), 0u);
+    EXPECT_EQ(tw.CountLogs(engine::LogType::Warning), 0u);
+}
+
+TEST_F(RunnerTemplateTest, TheFirstSkinRunsFromTheStart) {
+    tw.StepSeconds(0.5);
+    const CharacterSkin* skin = runner->GetComponent<GameCharacter>()->Skin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(&skin->Owner(), &Skin(0));
+    EXPECT_TRUE(skin->Animator()->CurrentStateInfo(0).IsName("Run"));
+    EXPECT_EQ(tw.CountLogs(engine::LogType::Warning), 0u);
 }
 
 TEST_F(RunnerTemplateTest, TheSkinAnimatorsDefineTheGamesParametersByNameAndKind) {
@@ -120,8 +149,6 @@ protected:
 };
 
 TEST_F(RunnerAnimationTest, RunsWhenMovingPunchesOnHitAndLimpsByTheWrongGearCount) {
-    EXPECT_EQ(Playing(), "Idle");
-    Anim().SetBool(AnimatorHash::IsMoving, true);
     tw.StepSeconds(0.3);
     EXPECT_EQ(Playing(), "Run");
 
@@ -146,7 +173,6 @@ TEST_F(RunnerAnimationTest, RunsWhenMovingPunchesOnHitAndLimpsByTheWrongGearCoun
 }
 
 TEST_F(RunnerAnimationTest, TheEndOfTheLevelWinsOrLosesAndFallsAfterLosing) {
-    Anim().SetBool(AnimatorHash::IsMoving, true);
     tw.StepSeconds(0.3);
     Anim().SetBool(AnimatorHash::IsMoving, false);
     Anim().SetTrigger(AnimatorHash::Lose);
