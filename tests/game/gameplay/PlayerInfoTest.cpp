@@ -418,7 +418,12 @@ TEST_F(PlayerInfoTest, TheThirdWrongPieceFailsTheRunWithTheCameraMove) {
     EXPECT_EQ(character->MoveSpeed(), 0.0f);
     EXPECT_FALSE(ui.ControlEnabled());
     EXPECT_TRUE(ui.IsHUDHidden());
-    w.StepSeconds(1.9);
+    const float yawBefore = rig.Yaw();
+    w.StepSeconds(1.0);
+    // Half way through the swing (its tweens carry the facility's default ease).
+    EXPECT_GT(rig.Yaw(), yawBefore + 5.0f);
+    EXPECT_LT(rig.Yaw(), 45.0f);
+    w.StepSeconds(0.9);
     EXPECT_FALSE(endScreen.ActiveSelf());
     EXPECT_NEAR((player->GetTransform().Position() - stoppedAt).Magnitude(), 0.0f, 1e-5f);
     w.StepSeconds(0.2);
