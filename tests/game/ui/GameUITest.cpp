@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/content/SceneLoader.h"
 #include "engine/core/SceneObject.h"
@@ -246,6 +247,22 @@ TEST(UIFadeTest, FadesEaseOutInAndInOutAndEndExactly) {
         fade.ToInstant(c.isIn);
         EXPECT_EQ(fade.Alpha(), c.isIn ? 1.0f : 0.0f);
     }
+}
+
+TEST(UICanvasCameraSetupTest, TheRigPlacedLaterInTheSameLevelIsTheOneTheCanvasUses) {
+    TestWorld w;
+    engine::SceneLoader::LoadText(R"({"version": 1, "objects": [
+        {"template": "Templates/GameUI", "id": "ui"},
+        {"template": "Templates/[TARGET-CAMERA]", "id": "rig", "transform": {"position": [0, 2, 0]}}]})",
+                                  "level.json");
+    std::vector<library::TargetCamera*> rigs;
+    for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i)
+        if (auto* rig = w.GetWorld().ObjectAt(i).GetComponent<library::TargetCamera>();
+            rig != nullptr && rig->Owner().ActiveInHierarchy())
+            rigs.push_back(rig);
+    ASSERT_EQ(rigs.size(), 1u);
+    const auto* canvas = GameUI::Instance().Owner().GetComponent<engine::Canvas>();
+    EXPECT_EQ(canvas->WorldCamera(), rigs[0]->UICamera());
 }
 
 TEST(UICanvasCameraSetupTest, WithoutACanvasItSaysSoAndMakesNoRig) {
