@@ -8,7 +8,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/TransformSetters.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -355,7 +354,7 @@ Tween TransformShape(Transform& t, G getter, S setter, float duration, const Sha
 
 Tween Tweens::Move(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->Position(); }, detail::SetPositionOf{p}, position, duration), t);
+    return Bound(To([p] { return p->Position(); }, [p](const Vector3& v) { p->SetPosition(v); }, position, duration), t);
 }
 
 Tween Tweens::MoveX(Transform& t, float x, float duration) {
@@ -396,7 +395,8 @@ Tween Tweens::MoveZ(Transform& t, float z, float duration) {
 
 Tween Tweens::MoveLocal(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->LocalPosition(); }, detail::SetLocalPositionOf{p}, position, duration), t);
+    return Bound(
+        To([p] { return p->LocalPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); }, position, duration), t);
 }
 
 Tween Tweens::MoveLocalX(Transform& t, float x, float duration) {
@@ -468,7 +468,7 @@ Tween Tweens::RotateLocal(Transform& t, const Quaternion& rotation, float durati
 
 Tween Tweens::Scale(Transform& t, const Vector3& scale, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->LocalScale(); }, detail::SetLocalScaleOf{p}, scale, duration), t);
+    return Bound(To([p] { return p->LocalScale(); }, [p](const Vector3& v) { p->SetLocalScale(v); }, scale, duration), t);
 }
 
 Tween Tweens::Scale(Transform& t, float uniformScale, float duration) {
