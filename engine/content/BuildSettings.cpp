@@ -6,6 +6,7 @@
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/ContentBuilder.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/physics/Physics.h"
 #include "engine/serialization/JsonValues.h"
 
 namespace engine {
@@ -113,6 +114,10 @@ void BuildSettings::ApplyTo(World& world) const {
     world.App().version = _version;
     world.App().developmentBuild = _developmentBuild;
     world.SetBuildScenes(SceneDefinitions());
+    // The layer table of the build is the one physics and the game's layer masks use.
+    std::vector<std::string> names(32);
+    for (const Layer& l : _layers) names[static_cast<std::size_t>(l.index)] = l.name;
+    Physics::SetLayerNames(names);
 }
 
 }  // namespace engine

@@ -8,13 +8,22 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Application.h"
 #include "engine/core/Errors.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 
 using namespace engine;
 using namespace contenttest;
 
 namespace {
 
-using BuildSettingsTest = ContentTest;
+// Applying build settings installs their layer table, which is process-wide: put it back after.
+class BuildSettingsTest : public ContentTest {
+protected:
+    void TearDown() override {
+        Physics::ResetSettings();
+        ContentTest::TearDown();
+    }
+};
 
 TEST_F(BuildSettingsTest, ReadsTheBuildAndHandsTheScenesToTheWorld) {
     const BuildSettings& s = BuildSettings::Current();
@@ -31,6 +40,8 @@ TEST_F(BuildSettingsTest, ReadsTheBuildAndHandsTheScenesToTheWorld) {
     s.ApplyTo(w);
     EXPECT_EQ(Application::Version(), "2.5.0");
     EXPECT_FALSE(Application::IsDevelopmentBuild());
+    EXPECT_EQ(LayerMask::NameToLayer("Track"), 9);
+    EXPECT_EQ(LayerMask::LayerToName(9), "Track");
     ASSERT_EQ(w.BuildSceneCount(), 2u);
 
     w.LoadSceneNow(0);
