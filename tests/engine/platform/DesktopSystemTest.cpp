@@ -163,7 +163,13 @@ std::vector<pid_t> ZombieChildren() {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        const std::string stat = ReadFile(entry.path() / "stat");
+        // A process may end between listing /proc and reading its stat: that one is no zombie.
+        std::string stat;
+        try {
+            stat = ReadFile(entry.path() / "stat");
+        } catch (const std::exception&) {
+            continue;
+        }
         const size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 > stat.size()) {
             continue;
