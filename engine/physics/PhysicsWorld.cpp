@@ -259,6 +259,12 @@ void State::Build(ColliderSlot& slot) {
 
     slot.body = body;
     if (body != nullptr) body->triggers.push_back(&slot);
+    // A move between joining and the first build is a move like any other: only the place a
+    // collider joined at counts as never having moved.
+    if (!slot.built && !collider._movedByCode && slot.transform->Version() != slot.joinedVersion &&
+        !SamePlacement(slot.joinedAt, btTransform(ToBt(slot.transform->Rotation()), ToBt(slot.transform->Position()))))
+        collider._movedByCode = true;
+    slot.built = true;
     auto carrier = std::make_unique<Carrier>();
     carrier->single = &slot;
     carrier->trigger = collider.IsTrigger();
@@ -467,7 +473,7 @@ void State::ScanTriggers() {
     found.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int contacts = m->getNumContacts();
         if (contacts == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
@@ -478,6 +484,16 @@ void State::ScanTriggers() {
         const Carrier* ca = CarrierOf(o0);
         const Carrier* cb = CarrierOf(o1);
         if (ca == nullptr || cb == nullptr || !(ca->trigger || cb->trigger)) continue;
+        // Read this step's points, then drop them: Bullet keeps a point while it only grows
+        // deeper, so a collider moved along the contact normal through a zone (or whose pair the
+        // broadphase has not pruned yet) would look inside it forever. A trigger pair has no
+        // response, so nothing else reads its points; the next step's narrowphase refills the
+        // manifold wherever one side is awake, and a manifold left empty because both fell asleep
+        // is skipped above, which keeps the pair as it was.
+        struct ClearAfterScan {
+            btPersistentManifold* manifold;
+            ~ClearAfterScan() { manifold->clearManifold(); }
+        } clearAfterScan{m};
         for (int j = 0; j < contacts; ++j) {
             const btManifoldPoint& point = m->getContactPoint(j);
             if (point.getDistance() >= 0.0f) continue;
@@ -712,6 +728,8 @@ void PhysicsWorld::Register(Collider& collider) {
     slot->id = collider.InstanceId();
     slot->controller = dynamic_cast<CharacterController*>(&collider) != nullptr;
     slot->index = s.slots.size();
+    slot->joinedVersion = slot->transform->Version();
+    slot->joinedAt = btTransform(ToBt(slot->transform->Rotation()), ToBt(slot->transform->Position()));
     slot->pending = false;
     collider._slot = slot.get();
     SyncEntry entry;

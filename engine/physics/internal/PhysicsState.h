@@ -71,6 +71,11 @@ struct ColliderSlot {
     Vector3 builtScale;
     btTransform local = btTransform::getIdentity();  // placement relative to the body
     std::size_t index = 0;           // in State::slots and State::slotSync
+    // Where its transform stood when the collider joined: a first build somewhere else means code
+    // moved it after joining, which makes it a moving collider like any later move does.
+    uint64_t joinedVersion = 0;
+    btTransform joinedAt = btTransform::getIdentity();
+    bool built = false;              // built at least once since it joined
     bool pending = true;             // waits for State::Flush to (re)build it
     bool controller = false;
     bool hasVolume = false;

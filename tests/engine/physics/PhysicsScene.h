@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ protected:
         return o;
     }
     TriggerJournal& Listen(SceneObject& o) { return o.AddComponent<TriggerJournal>(journal); }
+
+    // Every "X.enter(Y)" of the journal so far that has no matching "X.exit(Y)" after it, and every
+    // exit without an enter before it (written as "X.exit(Y) without enter").
+    std::vector<std::string> Unbalanced() const {
+        std::map<std::string, int> open;
+        std::vector<std::string> out;
+        for (const std::string& e : journal) {
+            const std::size_t dot = e.find('.');
+            const bool enter = e.compare(dot + 1, 6, "enter(") == 0;
+            const std::string pair = e.substr(0, dot) + e.substr(e.find('('));
+            if (enter) {
+                ++open[pair];
+            } else if (open[pair]-- <= 0) {
+                out.push_back(e + " without enter");
+                open[pair] = 0;
+            }
+        }
+        for (const auto& [pair, count] : open)
+            for (int i = 0; i < count; ++i) out.push_back(pair.substr(0, pair.find('(')) + ".enter" + pair.substr(pair.find('(')));
+        return out;
+    }
 
     std::vector<std::string> Take() {
         std::vector<std::string> out;
