@@ -109,14 +109,7 @@ SceneObject& ContentBuilder::BuildPlain(const Json& entry, Transform* parent) {
         PathScope at(_ctx, "id");
         Register(ReadId(*it), o);
     }
-    if (auto it = entry.find("components"); it != entry.end()) {
-        PathScope at(_ctx, "components");
-        AddComponents(o, *it);
-    }
-    if (auto it = entry.find("children"); it != entry.end()) {
-        PathScope at(_ctx, "children");
-        BuildList(*it, &o.GetTransform());
-    }
+    AddComponentsAndChildren(o, entry);
     return o;
 }
 
@@ -154,6 +147,12 @@ SceneObject& ContentBuilder::BuildInstance(const Json& entry, Transform* parent)
             ApplyOverride(inst, (*it)[i]);
         }
     }
+    AddComponentsAndChildren(o, entry);
+    return o;
+}
+
+// Plain objects and template instances both take added components and children last.
+void ContentBuilder::AddComponentsAndChildren(SceneObject& o, const Json& entry) {
     if (auto it = entry.find("components"); it != entry.end()) {
         PathScope at(_ctx, "components");
         AddComponents(o, *it);
@@ -162,7 +161,6 @@ SceneObject& ContentBuilder::BuildInstance(const Json& entry, Transform* parent)
         PathScope at(_ctx, "children");
         BuildList(*it, &o.GetTransform());
     }
-    return o;
 }
 
 void ContentBuilder::ApplyProperties(SceneObject& o, const Json& entry, bool plain) {

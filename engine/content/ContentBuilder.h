@@ -65,6 +65,7 @@ private:
     SceneObject& BuildPlain(const json::Json& entry, Transform* parent);
     SceneObject& BuildInstance(const json::Json& entry, Transform* parent);
     // plain: an object of this file (not a template instance), which may choose its transform class.
+    void AddComponentsAndChildren(SceneObject& object, const json::Json& entry);
     void ApplyProperties(SceneObject& object, const json::Json& entry, bool plain);
     void ApplyTransform(Transform& transform, const json::Json& value, bool plain);
     void AddComponents(SceneObject& object, const json::Json& list);
