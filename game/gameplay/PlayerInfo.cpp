@@ -24,6 +24,7 @@
 #include "game/gameplay/CharacterSkin.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/UIEndScreen.h"
 
 namespace game {
 
@@ -54,7 +55,7 @@ void SetAlpha(engine::SpriteRenderer* sprite, float alpha) {
 
 void ShowEndScreen() {
     if (!GameUI::HasInstance()) return;
-    if (engine::SceneObject* endScreen = GameUI::Instance().EndScreen()) endScreen->SetActive(true);
+    if (UIEndScreen* endScreen = GameUI::Instance().EndScreen()) endScreen->Owner().SetActive(true);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/gameplay/PlayerInput.h"
+#include "game/ui/UIEndScreen.h"
 #include "game/ui/UIFade.h"
+#include "game/ui/UIFinisherTap.h"
 #include "game/ui/UIPlayerInput.h"
 
 namespace game {
@@ -36,6 +38,8 @@ void GameUI::OnAwake() {
 
 UIFade* GameUI::Fade() const { return _fade.Get(); }
 UIPlayerInput* GameUI::PlayerInput() const { return _playerInput.Get(); }
+UIFinisherTap* GameUI::FinisherTap() const { return _finisherTap.Get(); }
+UIEndScreen* GameUI::EndScreen() const { return _endScreen.Get(); }
 
 bool GameUI::IsTimePaused() const { return engine::Time::TimeScale() < PausedTimeScale; }
 

@@ -13,7 +13,9 @@ class Declaration;
 
 namespace game {
 
+class UIEndScreen;
 class UIFade;
+class UIFinisherTap;
 class UIPlayerInput;
 
 // The root of the game's screen-space UI: the way to the screens and widgets other code reaches
@@ -28,11 +30,11 @@ public:
 
     UIFade* Fade() const;
     UIPlayerInput* PlayerInput() const;
-    // The rating popup, the finisher meter and the end screen are reached by their objects, which
-    // the level's screens activate and deactivate.
+    // The rating popup is reached by its object until the rating flow has a component of its own.
     engine::SceneObject* AppRatingRequestPopup() const { return _appRatingRequestPopup.Get(); }
-    engine::SceneObject* FinisherTap() const { return _finisherTap.Get(); }
-    engine::SceneObject* EndScreen() const { return _endScreen.Get(); }
+    // Shown and hidden by activating their objects.
+    UIFinisherTap* FinisherTap() const;
+    UIEndScreen* EndScreen() const;
 
     // Pausing stops the game clock (time scale 0) and takes the steering's object away; resuming
     // restores the time scale from before the pause.
@@ -56,8 +58,8 @@ private:
     engine::Ref<UIPlayerInput> _playerInput;
     engine::Ref<engine::CanvasGroup> _hudCanvasGroup;
     engine::Ref<engine::SceneObject> _appRatingRequestPopup;
-    engine::Ref<engine::SceneObject> _finisherTap;
-    engine::Ref<engine::SceneObject> _endScreen;
+    engine::Ref<UIFinisherTap> _finisherTap;
+    engine::Ref<UIEndScreen> _endScreen;
 
     float _originalTimeScale = 1.0f;
 };

@@ -23,6 +23,7 @@
 #include "game/gameplay/Gear.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/UIEndScreen.h"
 #include "library/camera/TargetCamera.h"
 
 using engine::Vector3;
@@ -103,7 +104,7 @@ std::string Stage(const StageOptions& o) {
          {"id": "steering", "name": "Steering",
           "components": [{"type": "EventTrigger", "id": "trigger"},
                          {"type": "UIPlayerInput", "fields": {"_moveJoystickTrigger": "trigger"}}]},
-         {"id": "endScreen", "name": "End Screen", "active": false}]}
+         {"id": "endScreen", "name": "End Screen", "active": false, "components": [{"type": "UIEndScreen"}]}]}
     ]})";
 }
 
@@ -405,7 +406,7 @@ TEST_F(PlayerInfoTest, TheThirdWrongPieceFailsTheRunWithTheCameraMove) {
     library::TargetCamera& rig = library::TargetCamera::Instance();
     game::GameUI& ui = game::GameUI::Instance();
     ASSERT_TRUE(ui.ControlEnabled());
-    engine::SceneObject& endScreen = *ui.EndScreen();
+    engine::SceneObject& endScreen = ui.EndScreen()->Owner();
 
     player->AddGear(GearTemplate("Dance", "Head"));
     player->AddGear(GearTemplate("Cat", "Chest"));

@@ -18,6 +18,7 @@
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInput.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/UIEndScreen.h"
 #include "game/ui/UICanvasCameraSetup.h"
 #include "game/ui/UIFade.h"
 #include "game/ui/UIPlayerInput.h"
@@ -39,7 +40,7 @@ constexpr const char* Stage = R"({"version": 1, "objects": [
    "fields": {"GameUI": {"_playerInput": "steering", "_endScreen": "endScreen"}}},
   {"id": "steering", "name": "Touch Steering",
    "components": [{"type": "UIPlayerInput", "fields": {"_moveJoystickTrigger": "ui/steeringTrigger"}}]},
-  {"id": "endScreen", "name": "End Screen", "active": false}
+  {"id": "endScreen", "name": "End Screen", "active": false, "components": [{"type": "UIEndScreen"}]}
 ]})";
 constexpr float PixelsPerUnit = 96.0f;
 
@@ -90,7 +91,7 @@ TEST_F(GameUITest, TheTemplateHoldsTheRootTheFadeTheHUDAndTheSteeringArea) {
     EXPECT_NE(area->Owner().GetComponent<engine::EventTrigger>(), nullptr);
     EXPECT_NE(root.GetTransform().Find("HUD/Bonus Meter/Fill"), nullptr);
     EXPECT_EQ(ui->FinisherTap(), nullptr);  // screens of their own, placed by levels that have them
-    EXPECT_EQ(ui->EndScreen()->Name(), "End Screen");
+    EXPECT_EQ(ui->EndScreen()->Owner().Name(), "End Screen");
 
     // The root canvas draws through the rig's UI camera, at the rig's distance.
     const auto* canvas = root.GetComponent<engine::Canvas>();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Button;
+class SceneObject;
+template <class T>
+class Declaration;
+}  // namespace engine
+
+namespace game {
+
+// The end of a level: the complete view after a won finisher, the failed view otherwise, and a
+// restart button that loads scene 0 with a fresh game.
+class UIEndScreen : public engine::Component {
+public:
+    void OnCreate() override;
+    void OnEnable() override;
+
+    static void DeclareFields(engine::Declaration<UIEndScreen>& d);
+
+private:
+    engine::Ref<engine::SceneObject> _uiComplete;
+    engine::Ref<engine::SceneObject> _uiFailed;
+    engine::Ref<engine::Button> _restartButton;
+};
+
+}  // namespace game
