@@ -1,5 +1,6 @@
 #include "engine/content/BuildSettings.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -36,7 +37,7 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& sou
     if (!document.is_object()) json::Fail(ctx, "expected the build settings object, found " + json::Describe(document));
     ContentBuilder::CheckMembers(document,
                                  {"version", "developmentBuild", "storeUrl", "termsOfServiceUrl", "privacyPolicyUrl",
-                                  "scenes", "layers"},
+                                  "scenes", "layers", "ignoreCollisions"},
                                  "the build settings", ctx);
     BuildSettings s;
     s._version = Text(document, "version", ctx);
@@ -75,6 +76,38 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& sou
                 if (other.index == index)
                     json::Fail(ctx, "layer " + std::to_string(index) + " is already named '" + other.name + "'");
             s._layers.push_back(Layer{l.key(), index});
+        }
+    }
+    // "ignoreCollisions": {"FXPhysic": ["CharacterPhysic.Default", ...], "UI": "*"}: a layer name
+    // to the names it passes through, or "*" for every layer of the table.
+    if (auto it = document.find("ignoreCollisions"); it != document.end()) {
+        json::PathScope at(ctx, "ignoreCollisions");
+        if (!it->is_object())
+            json::Fail(ctx, "expected an object of layer names to the layers they ignore, found " + json::Describe(*it));
+        auto ignore = [&s](int32_t a, int32_t b) {
+            const std::pair<int32_t, int32_t> pair = std::minmax(a, b);
+            for (const auto& known : s._ignoredCollisions)
+                if (known == pair) return;
+            s._ignoredCollisions.emplace_back(pair.first, pair.second);
+        };
+        for (auto entry = it->begin(); entry != it->end(); ++entry) {
+            json::PathScope name(ctx, entry.key());
+            const int32_t layer = s.LayerIndex(entry.key());
+            if (layer < 0) json::Fail(ctx, "there is no layer '" + entry.key() + "' in \"layers\"");
+            if (entry->is_string() && entry->get_ref<const std::string&>() == "*") {
+                for (const Layer& other : s._layers) ignore(layer, other.index);
+                continue;
+            }
+            if (!entry->is_array())
+                json::Fail(ctx, "expected a list of layer names or \"*\", found " + json::Describe(*entry));
+            for (std::size_t i = 0; i < entry->size(); ++i) {
+                json::PathScope item(ctx, i);
+                const Json& other = (*entry)[i];
+                const int32_t otherLayer = other.is_string() ? s.LayerIndex(other.get_ref<const std::string&>()) : -1;
+                if (otherLayer < 0)
+                    json::Fail(ctx, "expected the name of a layer in \"layers\", found " + json::Describe(other));
+                ignore(layer, otherLayer);
+            }
         }
     }
     return s;
@@ -118,6 +151,9 @@ void BuildSettings::ApplyTo(World& world) const {
     std::vector<std::string> names(32);
     for (const Layer& l : _layers) names[static_cast<std::size_t>(l.index)] = l.name;
     Physics::SetLayerNames(names);
+    for (int32_t a = 0; a < 32; ++a)
+        for (int32_t b = a; b < 32; ++b) Physics::IgnoreLayerCollision(a, b, false);
+    for (const auto& [a, b] : _ignoredCollisions) Physics::IgnoreLayerCollision(a, b, true);
 }
 
 }  // namespace engine

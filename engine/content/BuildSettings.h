@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -11,7 +12,8 @@
 namespace engine {
 
 // The settings of the build, from assets/build.json: the scenes by build index, the version
-// string, the development flag, the store and legal addresses and the physics layer table.
+// string, the development flag, the store and legal addresses, the physics layer table and the
+// layer pairs that never collide.
 class BuildSettings {
 public:
     struct Layer {
@@ -40,10 +42,13 @@ public:
     // Empty for an index without a name.
     std::string_view LayerName(int32_t index) const;
     std::string LayerNames() const;
+    // Pairs of layer indices that neither touch nor trigger each other, each pair once.
+    const std::vector<std::pair<int32_t, int32_t>>& IgnoredCollisions() const { return _ignoredCollisions; }
 
     // For World::SetBuildScenes.
     std::vector<SceneDefinition> SceneDefinitions() const;
-    // The version and development flag into the application state, and the scene list.
+    // The version and development flag into the application state, the scene list, and the layer
+    // table and collision matrix into physics (every other pair collides).
     void ApplyTo(World& world) const;
 
 private:
@@ -54,6 +59,7 @@ private:
     std::string _termsOfServiceUrl;
     std::string _privacyPolicyUrl;
     std::vector<Layer> _layers;
+    std::vector<std::pair<int32_t, int32_t>> _ignoredCollisions;
 };
 
 }  // namespace engine

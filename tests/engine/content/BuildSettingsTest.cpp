@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ContentFixture.h"
@@ -100,7 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettings{GR_SETTINGS(R"("scenes": [3])"), "/scenes/0", "expected a scene path"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"UI": 40})"), "/layers/UI", "expected a layer index 0 to 31"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 3})"), "/layers/B", "layer 3 is already named 'A'"},
-        BadSettings{GR_SETTINGS(R"("scenes": [], "sceens": [])"), "/sceens", "unknown member 'sceens'"}));
+        BadSettings{GR_SETTINGS(R"("scenes": [], "sceens": [])"), "/sceens", "unknown member 'sceens'"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3}, "ignoreCollisions": {"B": ["A"]})"),
+                    "/ignoreCollisions/B", "there is no layer 'B'"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3}, "ignoreCollisions": {"A": ["A", "C"]})"),
+                    "/ignoreCollisions/A/1", "expected the name of a layer"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3}, "ignoreCollisions": {"A": "all"})"),
+                    "/ignoreCollisions/A", "expected a list of layer names or \"*\""}));
+
+TEST_F(BuildSettingsTest, TheCollisionMatrixIsInstalledWholeEachTime) {
+    const BuildSettings s = BuildSettings::Parse(
+        GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 4, "C": 7, "Ghost": 9},
+                       "ignoreCollisions": {"A": ["B", "B"], "Ghost": "*"})"),
+        "build.json");
+    EXPECT_EQ(s.IgnoredCollisions().size(), 5u);  // A-B once, Ghost with A, B, C and itself
+    Physics::IgnoreLayerCollision(3, 7);  // left over from something else: applying starts afresh
+    s.ApplyTo(world.GetWorld());
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(4, 3));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 7));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 3));
+    for (int32_t other : {3, 4, 7, 9}) EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, other)) << other;
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 0));  // unnamed layers are not "every layer"
+}
 
 TEST(GameBuildSettings, NameEveryPhysicsLayerTheGameUses) {
     const BuildSettings s = BuildSettings::Load(SourceDir() / "assets" / "build.json");
@@ -115,6 +137,10 @@ TEST(GameBuildSettings, NameEveryPhysicsLayerTheGameUses) {
                              "Environment.Reflection", "UI", "CharacterSight", "CharacterHitEffectTrigger",
                              "Terrain.Ground", "Terrain.Water"})
         EXPECT_GE(s.LayerIndex(name), 0) << name;
+    // Ragdoll and shard bodies never hit the runner they fly off.
+    const auto fx = s.LayerIndex("FXPhysic"), runner = s.LayerIndex("CharacterPhysic.Default");
+    const auto& ignored = s.IgnoredCollisions();
+    EXPECT_NE(std::find(ignored.begin(), ignored.end(), std::pair<int32_t, int32_t>(std::minmax(fx, runner))), ignored.end());
 }
 
 TEST(AssetDirectoryTest, TheEnvironmentNamesTheFolder) {
