@@ -69,10 +69,16 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
             const std::string v = value();
             if (v.empty()) throw ArgumentError("--screenshot needs a file name");
             o.screenshot = std::filesystem::path(v);
+        } else if (name == "--record" || name == "--replay") {
+            const std::string v = value();
+            if (v.empty()) throw ArgumentError(name + " needs a file name");
+            (name == "--record" ? o.record : o.replay) = std::filesystem::path(v);
         } else {
             throw ArgumentError("unknown argument '" + arguments[i] + "'");
         }
     }
+    // A replay feeds the recorded stream and drops live input, so there would be nothing to record.
+    if (o.record && o.replay) throw ArgumentError("--record and --replay cannot be used together");
     return o;
 }
 
@@ -92,6 +98,8 @@ std::string LaunchUsage(std::string_view program) {
            "  --data-dir DIR       folder for saved data (default: the user's data folder)\n"
            "  --scene PATH         open this scene instead of the first of the build settings\n"
            "  --screenshot FILE    save a PNG of the screen after the last frame\n"
+           "  --record FILE        write the input stream of the run to FILE at the end\n"
+           "  --replay FILE        play the input stream of FILE on its own frame times\n"
            "  --help               show this text\n";
 }
 

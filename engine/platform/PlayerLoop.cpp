@@ -80,7 +80,8 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
 
     SystemClock systemClock;
     ManualClock manualClock;
-    Clock& clock = _options.fixedDeltaTime > 0 ? static_cast<Clock&>(manualClock) : systemClock;
+    const bool manual = _options.fixedDeltaTime > 0 || _options.frameDelta;
+    Clock& clock = manual ? static_cast<Clock&>(manualClock) : systemClock;
     {
         // The world goes before the window: the renderer frees device storage while the
         // context still exists.
@@ -107,7 +108,10 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
             }
             if (world.QuitRequested()) break;  // the window was closed
             if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
-            if (_options.fixedDeltaTime > 0) manualClock.Advance(_options.fixedDeltaTime);
+            if (_options.frameDelta)
+                manualClock.Advance(_options.frameDelta(frames));
+            else if (_options.fixedDeltaTime > 0)
+                manualClock.Advance(_options.fixedDeltaTime);
             world.Frame();
             ++frames;
             if (shown) {

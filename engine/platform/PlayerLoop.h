@@ -20,6 +20,9 @@ struct PlayerOptions {
     bool headless = false;
     int64_t frames = -1;          // -1: until the game quits or the window closes
     double fixedDeltaTime = 0;    // > 0: a manual clock advanced this much per frame
+    // When set, the clock is manual and frame i (from 0) advances it by frameDelta(i) seconds
+    // (a replay runs on its record's frame times).
+    std::function<double(int64_t)> frameDelta;
     std::filesystem::path screenshot;
     WindowOptions window;
 };

@@ -9,13 +9,17 @@ namespace {
 
 TEST(LaunchOptionsTest, ReadsEveryOptionInBothForms) {
     const LaunchOptions o = ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt=0.02", "--data-dir",
-                                                "/tmp/save", "--scene=demo", "--screenshot", "out/shot.png"});
+                                                "/tmp/save", "--scene=demo", "--screenshot", "out/shot.png",
+                                                "--record=run.input"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
     EXPECT_DOUBLE_EQ(*o.fixedDeltaTime, 0.02);
     EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/save"));
     EXPECT_EQ(o.scene, "demo");
     EXPECT_EQ(o.screenshot, std::filesystem::path("out/shot.png"));
+    EXPECT_EQ(o.record, std::filesystem::path("run.input"));
+    EXPECT_FALSE(o.replay.has_value());
+    EXPECT_EQ(ParseLaunchOptions({"--replay", "run.input"}).replay, std::filesystem::path("run.input"));
     EXPECT_FALSE(o.help);
 
     const LaunchOptions none = ParseLaunchOptions(std::vector<std::string>{});
@@ -43,6 +47,8 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
         {{"--headless=yes"}, "takes no value"},
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
         {{"stray"}, "unknown argument 'stray'"},
+        {{"--record="}, "--record needs a file name"},
+        {{"--record", "a", "--replay", "a"}, "cannot be used together"},
     };
     for (const Case& c : cases) {
         try {
@@ -56,7 +62,8 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
 
 TEST(LaunchOptionsTest, UsageListsEveryOption) {
     const std::string usage = LaunchUsage("gear-runner");
-    for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot", "--help"})
+    for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot", "--record", "--replay",
+                               "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

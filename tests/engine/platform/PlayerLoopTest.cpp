@@ -104,5 +104,22 @@ TEST(PlayerLoopTest, HeadlessRunsOnTheNullRendererWithoutAWindow) {
     EXPECT_NEAR(summary.simulatedSeconds, 0.75, 1e-6);
 }
 
+TEST(PlayerLoopTest, FrameTimesFromACallbackDriveTheManualClock) {
+    PlayerOptions options;
+    options.headless = true;
+    options.frames = 4;
+    options.fixedDeltaTime = 0.25;  // the callback wins
+    std::vector<int64_t> asked;
+    options.frameDelta = [&](int64_t frame) {
+        asked.push_back(frame);
+        return 0.05 * static_cast<double>(frame + 1);
+    };
+    PlayerLoop loop(options);
+    const PlayerSummary summary = loop.Run([](World&) {});
+    EXPECT_EQ(asked, (std::vector<int64_t>{0, 1, 2, 3}));
+    // The first frame reads no elapsed time: 0.1 + 0.15 + 0.2.
+    EXPECT_NEAR(summary.simulatedSeconds, 0.45, 1e-6);
+}
+
 }  // namespace
 }  // namespace engine
