@@ -142,6 +142,7 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
                 summary.exitCode = 1;
             }
         }
+        if (_options.beforeShutdown) _options.beforeShutdown(world);
         summary.frames = frames;
         summary.simulatedSeconds = world.GetTime().time;
         summary.drawCalls = renderer.TotalDrawCalls();

@@ -23,6 +23,8 @@ struct PlayerOptions {
     // When set, the clock is manual and frame i (from 0) advances it by frameDelta(i) seconds
     // (a replay runs on its record's frame times).
     std::function<double(int64_t)> frameDelta;
+    // Runs after the last frame (and the screenshot), while the world still stands.
+    std::function<void(World&)> beforeShutdown;
     std::filesystem::path screenshot;
     WindowOptions window;
 };

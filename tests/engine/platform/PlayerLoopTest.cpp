@@ -114,9 +114,12 @@ TEST(PlayerLoopTest, FrameTimesFromACallbackDriveTheManualClock) {
         asked.push_back(frame);
         return 0.05 * static_cast<double>(frame + 1);
     };
+    double seenAtShutdown = -1;
+    options.beforeShutdown = [&](World& world) { seenAtShutdown = world.GetTime().time; };
     PlayerLoop loop(options);
     const PlayerSummary summary = loop.Run([](World&) {});
     EXPECT_EQ(asked, (std::vector<int64_t>{0, 1, 2, 3}));
+    EXPECT_DOUBLE_EQ(seenAtShutdown, summary.simulatedSeconds);
     // The first frame reads no elapsed time: 0.1 + 0.15 + 0.2.
     EXPECT_NEAR(summary.simulatedSeconds, 0.45, 1e-6);
 }
