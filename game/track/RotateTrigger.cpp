@@ -1,0 +1,51 @@
+#include "game/track/RotateTrigger.h"
+
+#include <string>
+
+#include "engine/core/Errors.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Collider.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+#include "game/gameplay/GameCharacter.h"
+
+namespace game {
+
+engine::Vector3 RotateTrigger::Orientation(Direction direction) {
+    switch (direction) {
+        case Direction::Right:
+            return {0, 90, 0};
+        case Direction::Left:
+            return {0, -90, 0};
+    }
+    throw engine::ArgumentOutOfRangeError("_direction " + std::to_string(static_cast<int32_t>(direction)) +
+                                          " is neither Right (0) nor Left (1).");
+}
+
+void RotateTrigger::OnTriggerEnter(engine::Collider& other) {
+    const engine::Transform* parent = other.GetTransform().Parent();
+    GameCharacter* character = parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
+    if (character == nullptr) return;
+    // The zone's own position, not where this collider happened to enter it: the new centre line
+    // goes through the turn whatever the depth of the zone.
+    engine::Vector3 facing;
+    try {
+        facing = Orientation(_direction);
+    } catch (const engine::ArgumentOutOfRangeError& error) {
+        throw engine::ArgumentOutOfRangeError("RotateTrigger on '" + std::string(Owner().Name()) + "': " + error.what());
+    }
+    // A runner that already faces this way is left running: a turn holds the run for its whole
+    // length, so a zone repeating the facing would stop the runner once for each of its colliders.
+    if (!character->IsTurning() && character->GetTransform().Rotation() == engine::Quaternion::Euler(facing)) return;
+    character->Rotate(facing, GetTransform().Position());
+}
+
+void RotateTrigger::DeclareFields(engine::Declaration<RotateTrigger>& d) {
+    d.Field("_direction", &RotateTrigger::_direction);
+}
+
+}  // namespace game
+
+GR_REGISTER_COMPONENT(game::RotateTrigger);
