@@ -16,6 +16,11 @@ namespace game {
 // restart button that loads scene 0 with a fresh game.
 class UIEndScreen : public engine::Component {
 public:
+    static constexpr int RestartSceneIndex = 0;
+
+    // What the restart button does: the first scene again, from its start-up on.
+    void Restart();
+
     void OnCreate() override;
     void OnEnable() override;
 
