@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/content/BuildSettings.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/testing/TestWorld.h"
+#include "game/core/Game.h"
+#include "game/gameplay/EndTrigger.h"
+#include "game/gameplay/GameCharacter.h"
+#include "game/gameplay/PlayerInfo.h"
+#include "game/track/PickUps.h"
+#include "game/track/RotateTrigger.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/UIEndScreen.h"
+
+using namespace engine;
+
+namespace {
+
+template <class T>
+T* FindLive(World& world) {
+    for (std::size_t i = 0; i < world.ObjectCount(); ++i) {
+        SceneObject& o = world.ObjectAt(i);
+        if (!o.ActiveInHierarchy()) continue;
+        if (T* c = o.GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+// Pickups by kind, split into those on the path of a runner who never steers (the centre line
+// up to the turn zone, then the line through the zone along the new facing) and the rest.
+struct PickupCount {
+    std::map<game::PickUps::Type, int> onPath, offPath;
+};
+
+PickupCount CountPickups(World& world, const Vector3& turn, float turnSign) {
+    PickupCount count;
+    for (auto type : {game::PickUps::Type::Bonus, game::PickUps::Type::Malus, game::PickUps::Type::Gear})
+        count.onPath[type] = count.offPath[type] = 0;
+    for (std::size_t i = 0; i < world.ObjectCount(); ++i) {
+        SceneObject& o = world.ObjectAt(i);
+        if (!o.ActiveInHierarchy()) continue;
+        const game::PickUps* p = o.GetComponent<game::PickUps>();
+        if (p == nullptr) continue;
+        const Vector3 at = o.GetTransform().Position();
+        const bool beforeTurn = at.z <= turn.z + 0.5f && std::fabs(at.x - turn.x) < 0.5f;
+        const bool afterTurn = std::fabs(at.z - turn.z) < 0.5f && (at.x - turn.x) * turnSign > 0.5f;
+        (beforeTurn || afterTurn ? count.onPath : count.offPath)[p->GetType()]++;
+    }
+    return count;
+}
+
+}  // namespace
+
+// The build's first scene played by nobody: the runner keeps to the centre line, takes what lies
+// on it, turns at the corner, jumps the river, and reaches the end zone in about a minute; without
+// god mode the end is a loss and the end screen comes up. Nothing logs an error on the way.
+TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
+    engine::testing::TestWorld w;
+    BuildSettings::Current().ApplyTo(w.GetWorld());
+    w.GetWorld().LoadSceneNow(0);
+    w.Step();
+
+    game::PlayerInfo* player = game::Game::Instance().Player();
+    ASSERT_NE(player, nullptr);
+    game::GameCharacter* runner = player->GameCharacter();
+    ASSERT_NE(runner, nullptr);
+    game::EndTrigger* end = FindLive<game::EndTrigger>(w.GetWorld());
+    ASSERT_NE(end, nullptr);
+    game::RotateTrigger* turn = FindLive<game::RotateTrigger>(w.GetWorld());
+    ASSERT_NE(turn, nullptr);
+    const Vector3 turnAt = turn->GetTransform().Position();
+    const Vector3 endAt = end->GetTransform().Position();
+    const float turnSign = endAt.x > turnAt.x ? 1.0f : -1.0f;
+
+    const PickupCount before = CountPickups(w.GetWorld(), turnAt, turnSign);
+    ASSERT_GE(before.onPath.at(game::PickUps::Type::Bonus) + before.offPath.at(game::PickUps::Type::Bonus), 20);
+    ASSERT_GE(before.onPath.at(game::PickUps::Type::Malus) + before.offPath.at(game::PickUps::Type::Malus), 8);
+    ASSERT_EQ(before.onPath.at(game::PickUps::Type::Gear) + before.offPath.at(game::PickUps::Type::Gear), 12);
+
+    double seconds = 0;
+    bool jumped = false;
+    while (!end->HasPlayed() && seconds < 90) {
+        w.Step();
+        seconds += 1.0 / 60.0;
+        jumped = jumped || runner->IsJumping();
+    }
+    ASSERT_TRUE(end->HasPlayed()) << "the runner stood at " << ::testing::PrintToString(runner->GetTransform().Position());
+    EXPECT_GE(seconds, 45.0);
+    EXPECT_LE(seconds, 75.0);
+    EXPECT_TRUE(jumped);
+    const Vector3 facing = runner->GetTransform().Forward();
+    EXPECT_NEAR(facing.x, turnSign, 1e-3f);
+    EXPECT_NEAR(facing.z, 0.0f, 1e-3f);
+
+    // Everything on the path is taken, nothing beside it.
+    const PickupCount after = CountPickups(w.GetWorld(), turnAt, turnSign);
+    for (const auto& [type, left] : after.onPath) EXPECT_EQ(left, 0) << "pickups of kind " << static_cast<int>(type);
+    EXPECT_EQ(after.offPath, before.offPath);
+    EXPECT_EQ(player->Gears().size(), 4u);
+    EXPECT_FALSE(player->IsGodMode());
+
+    // The lost fight ends on the end screen 1.5 s later, where the game's UI has one.
+    w.StepSeconds(2.0);
+    EXPECT_FALSE(game::GameUI::Instance().ControlEnabled());
+    if (game::UIEndScreen* screen = game::GameUI::Instance().EndScreen()) {
+        EXPECT_TRUE(screen->Owner().ActiveInHierarchy());
+    }
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    Physics::ResetSettings();
+}

@@ -1,0 +1,964 @@
+#!/usr/bin/env python3
+"""Writes the game's levels and the track templates they are built from.
+
+    tools/level/make_level.py                  # Level1 (seed 1) and Level2 (seed 2)
+    tools/level/make_level.py --seed 7 --out /tmp/Level7.json
+
+Everything is made from the standard library and a seeded random generator, so the same seed
+writes the same bytes. The track pieces (pickups, walls, zones, the enemy, road and props) are
+templates under assets/resources/Templates/Track/ with their materials under
+assets/resources/Track/; a level is a short list of template instances with overrides.
+See docs/level-design.md for the layout and the reasons behind it.
+"""
+
+import argparse
+import json
+import math
+import random
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+ASSETS = ROOT / "assets"
+RES = ASSETS / "resources"
+TEMPLATES = RES / "Templates" / "Track"
+
+CUBE = "Runner/Meshes/Cube"
+SPHERE = "Runner/Meshes/Sphere"
+CYLINDER = "Runner/Meshes/Cylinder"
+
+SETS = ["Grapplor", "Dance", "Cat"]
+SLOTS = ["Head", "Chest", "Gloves", "Foot"]
+
+# Steering keeps the runner within 2.5 of the centre line; its colliders are 0.8 wide and a
+# pickup's sphere has radius 0.6, so lanes 2 apart never share a pickup.
+LANES = [-2.0, 0.0, 2.0]
+ROAD_HALF = 3.0
+SPEED = 10.0
+TURN_SECONDS = 0.5
+JUMP_SECONDS = 1.5
+JUMP_LENGTH = 16.0
+PIT_FROM, PIT_TO = 2.5, 13.5  # along the jump zone, from its origin
+# A zone's box starts this far ahead of its origin: the runner's front collider reaches it when
+# the runner itself stands on the origin, so turns and jumps start from the zone's own place.
+FRONT = 0.6
+
+PALETTE = {
+    "Road": "#E4DCCB",
+    "RoadLine": "#F7F3EA",
+    "Curb": "#C9BFAE",
+    "CurbRed": "#D9735E",
+    "Grass": "#8CC77A",
+    "GrassDark": "#74B265",
+    "Post": "#D9735E",
+    "Trunk": "#8A5A3C",
+    "Leaves": "#4FA35A",
+    "LeavesLight": "#6DBE5E",
+    "Rock": "#A9A9B3",
+    "Water": "#4A90D9",
+    "Sand": "#E8D39A",
+    "Bonus": "#2EC4E8",
+    "BonusCore": "#E9FBFF",
+    "Malus": "#3B2E3F",
+    "MalusSpike": "#E8343F",
+    "Brick": "#B85C3C",
+    "BrickDark": "#9E4B30",
+    "Shard": "#C46A48",
+    "Stone": "#CFC8BC",
+    "StoneDark": "#B4AC9F",
+    "Hazard": "#F2C230",
+    "HazardDark": "#3A3A44",
+    "Finish": "#FFFFFF",
+    "FinishDark": "#2E2E38",
+    "EnemySkin": "#7FA65A",
+    "EnemyBody": "#3D4256",
+    "EnemyBelt": "#F2C230",
+    "EnemyEye": "#E8343F",
+    "EnemyHorn": "#F4EBDD",
+    "Pedestal": "#F4F0E6",
+    "TapArch": "#FF9F43",
+}
+GEAR_MATERIAL = {s: "Materials/Gear/" + s for s in SETS}
+
+
+def mat(name):
+    return "Track/Materials/" + name
+
+
+# ---------------------------------------------------------------------------------------------
+# Small builders for object entries.
+
+
+def obj(name, id=None, pos=None, rot=None, scale=None, comps=None, children=None, active=None,
+        static=None, layer=None):
+    o = {}
+    if id is not None:
+        o["id"] = id
+    o["name"] = name
+    if active is not None:
+        o["active"] = active
+    if static is not None:
+        o["static"] = static
+    if layer is not None:
+        o["layer"] = layer
+    t = {}
+    if pos is not None:
+        t["position"] = [r(v) for v in pos]
+    if rot is not None:
+        t["rotation"] = [r(v) for v in rot]
+    if scale is not None:
+        t["scale"] = [r(v) for v in scale]
+    if t:
+        o["transform"] = t
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def r(v):
+    """Numbers as short as they read: whole numbers without a fraction, others to 4 places."""
+    v = round(float(v), 4)
+    return int(v) if v == int(v) else v
+
+
+def comp(type_, fields=None, id=None, enabled=None):
+    c = {"type": type_}
+    if id is not None:
+        c["id"] = id
+    if enabled is not None:
+        c["enabled"] = enabled
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def mesh(mesh_path, material, shadows=True):
+    fields = {"_materials": [material]}
+    if not shadows:
+        fields["_shadowCastingMode"] = "Off"
+    return [comp("MeshFilter", {"_mesh": mesh_path}), comp("MeshRenderer", fields)]
+
+
+def part(name, pos, scale, material, mesh_path=CUBE, rot=None, id=None, shadows=True, children=None,
+         extra=None):
+    comps = mesh(mesh_path, material, shadows)
+    if extra:
+        comps += extra
+    return obj(name, id=id, pos=pos, rot=rot, scale=scale, comps=comps, children=children)
+
+
+def box_trigger(center, size):
+    return comp("BoxCollider", {"_isTrigger": True, "_center": [r(v) for v in center],
+                                "_size": [r(v) for v in size]})
+
+
+def sound(clip, volume=0.8, id=None):
+    return comp("AudioSource", {"_clip": "Sounds/" + clip, "_volume": volume}, id=id)
+
+
+def instance(template, id=None, pos=None, rot=None, scale=None, fields=None, overrides=None,
+             children=None, name=None):
+    o = {"template": "Templates/" + template}
+    if id is not None:
+        o["id"] = id
+    if name is not None:
+        o["name"] = name
+    t = {}
+    if pos is not None:
+        t["position"] = [r(v) for v in pos]
+    if rot is not None:
+        t["rotation"] = [r(v) for v in rot]
+    if scale is not None:
+        t["scale"] = [r(v) for v in scale]
+    if t:
+        o["transform"] = t
+    if fields:
+        o["fields"] = fields
+    if overrides:
+        o["overrides"] = overrides
+    if children:
+        o["children"] = children
+    return o
+
+
+# ---------------------------------------------------------------------------------------------
+# Track templates.
+
+
+def spin_holder(children, height=0.0):
+    """Pickup models turn and bob so they read as things to take, not scenery."""
+    return obj("Spin", id="spin", pos=[0, height, 0], comps=[comp("Animator", {"_controller": "Track/Animation/Spin"})],
+               children=children)
+
+
+def pickup_root(name, clip, kind, radius, model, gear_template=None, volume=0.7):
+    fields = {"_type": kind}
+    if gear_template:
+        fields["_gearTemplate"] = {"template": "Templates/" + gear_template}
+    # The pickup object goes away on contact, so its sound plays from the root, which stays.
+    pickup = obj("Pickup", id="pickup", comps=[
+        comp("SphereCollider", {"_isTrigger": True, "_center": [0, 0.9, 0], "_radius": radius}),
+        comp("PickUps", fields, id="pickUps"),
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "Play"}]}),
+    ], children=model)
+    return {"version": 1, "root": obj(name, id="root", comps=[sound(clip, volume, id="sound")], children=[pickup])}
+
+
+def bonus_template():
+    gem = [
+        part("Gem", [0, 0.9, 0], [0.5, 0.5, 0.5], mat("Bonus"), rot=[45, 0, 45]),
+        part("Core", [0, 0.9, 0], [0.42, 0.42, 0.42], mat("BonusCore"), mesh_path=SPHERE, shadows=False),
+    ]
+    model = [spin_holder(gem), part("Shadow", [0, 0.01, 0], [0.7, 0.01, 0.7], mat("GrassDark"),
+                                    mesh_path=CYLINDER, shadows=False)]
+    return pickup_root("Bonus", "Pickup", "Bonus", 0.6, model)
+
+
+def malus_template():
+    spikes = []
+    dirs = [(0, 0, 0), (0, 0, 90), (90, 0, 0), (0, 45, 45), (0, -45, 45), (45, 0, 90)]
+    for i, rot in enumerate(dirs):
+        spikes.append(part("Spike %d" % i, [0, 0.9, 0], [0.14, 1.15, 0.14], mat("MalusSpike"), rot=rot))
+    body = [part("Ball", [0, 0.9, 0], [0.62, 0.62, 0.62], mat("Malus"), mesh_path=SPHERE)] + spikes
+    model = [spin_holder(body), part("Shadow", [0, 0.01, 0], [0.8, 0.01, 0.8], mat("GrassDark"),
+                                     mesh_path=CYLINDER, shadows=False)]
+    return pickup_root("Malus", "Malus", "Malus", 0.6, model)
+
+
+def gear_pickup_template(gear_set, slot):
+    template = "Gear.%s.%s" % (gear_set, slot)
+    # The piece itself, larger than on the runner, turning above a disc of its set's colour.
+    piece = instance(template, id="piece", pos=[0, 1.0, 0], scale=[2.2, 2.2, 2.2])
+    model = [
+        spin_holder([piece]),
+        part("Pedestal", [0, 0.04, 0], [1.5, 0.08, 1.5], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER),
+        part("Pedestal Top", [0, 0.09, 0], [1.2, 0.04, 1.2], mat("Pedestal"), mesh_path=CYLINDER, shadows=False),
+        part("Beam", [0, 2.4, 0], [0.08, 1.6, 0.08], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER, shadows=False),
+    ]
+    return pickup_root("Gear %s %s" % (gear_set, slot), "Gear", "Gear", 0.7, model, gear_template=template)
+
+
+def wall_template():
+    """A brick wall across the road: kinematic bricks the wall bursts, a set of shards, and two
+    thin zones that play the punch and the burst once each (the runner has five colliders)."""
+    bricks = []
+    rows = 3
+    h = 0.82
+    k = 0
+    for row in range(rows):
+        y = 0.41 + row * h
+        if row % 2 == 0:
+            xs = [(-2.4, 1.6), (-0.8, 1.6), (0.8, 1.6), (2.4, 1.6)]
+        else:
+            xs = [(-2.8, 0.8), (-1.6, 1.6), (0.0, 1.6), (1.6, 1.6), (2.8, 0.8)]
+        for x, w in xs:
+            material = mat("Brick" if (row + k) % 3 else "BrickDark")
+            bricks.append(part("Brick %d" % k, [x, y, 0], [w - 0.06, h - 0.06, 0.6], material, extra=[
+                comp("Rigidbody", {"_mass": 3, "_isKinematic": True}),
+                comp("BoxCollider"),
+            ]))
+            k += 1
+    shards = []
+    rng = random.Random(1234)
+    for i in range(12):
+        x = -2.6 + 5.2 * (i % 6) / 5.0 + rng.uniform(-0.2, 0.2)
+        y = 0.5 + (i // 6) * 1.2 + rng.uniform(-0.2, 0.2)
+        s = rng.uniform(0.22, 0.34)
+        shards.append(part("Shard %d" % i, [x, y, 0], [s, s, s], mat("Shard"), rot=[rng.uniform(0, 90), rng.uniform(0, 90), 0],
+                           extra=[comp("Rigidbody", {"_mass": 0.3}), comp("BoxCollider")]))
+    shard_set = obj("Shards", id="shards", active=False, comps=[
+        comp("RigidbodyShardsExplosionFX", {"_delay": 0, "_explosionForce": 9, "_upwardModifier": 1}, id="shardsFx"),
+    ], children=shards)
+    punch_zone = obj("Punch Zone", id="punchZone", pos=[0, 0, -0.55], comps=[
+        box_trigger([0, 1, 0], [6.6, 2, 0.1]),
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "punchSound", "method": "Play"},
+                                                 {"target": "punchZone", "method": "SetActive", "argument": False}]}),
+    ])
+    # The wall bursts at the runner's fourth collider, 0.75 behind the first.
+    burst_zone = obj("Burst Zone", id="burstZone", pos=[0, 0, 0.3], comps=[
+        box_trigger([0, 1, 0], [6.6, 2, 0.1]),
+        # Nothing can hand the shards their burst point from a scene event (PlayExplosion takes a
+        # position), so shown they crumble down as rubble under their own weight.
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "burstSound", "method": "Play"},
+                                                 {"target": "shards", "method": "SetActive", "argument": True},
+                                                 {"target": "burstZone", "method": "SetActive", "argument": False}]}),
+    ])
+    children = bricks + [
+        shard_set,
+        obj("Punch Sound", id="punchSound", comps=[sound("Punch", 0.8)]),
+        obj("Burst Sound", id="burstSound", comps=[sound("Burst", 0.8)]),
+        punch_zone,
+        burst_zone,
+    ]
+    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.3, 0], [6.6, 2.6, 1.0]), comp("DestroyableWall", id="destroyableWall")],
+               children=children)
+    return {"version": 1, "root": root}
+
+
+def chevrons(sign, y, z):
+    """A yellow board with dark arrows pointing the way of the turn."""
+    kids = [part("Board", [0, y, z], [4.4, 1.3, 0.15], mat("Hazard"))]
+    for i in range(3):
+        x = (-1.3 + i * 1.3) * sign
+        kids.append(part("Arrow %d Up" % i, [x, y + 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
+                         rot=[0, 0, -40 * sign], shadows=False))
+        kids.append(part("Arrow %d Down" % i, [x, y - 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
+                         rot=[0, 0, 40 * sign], shadows=False))
+    kids.append(part("Leg L", [-1.8, y / 2, z + 0.05], [0.15, y, 0.15], mat("HazardDark")))
+    kids.append(part("Leg R", [1.8, y / 2, z + 0.05], [0.15, y, 0.15], mat("HazardDark")))
+    return kids
+
+
+def turn_template(direction):
+    sign = 1 if direction == "Right" else -1
+    root = obj("Turn " + direction, id="turn", comps=[
+        box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
+        comp("RotateTrigger", {"_direction": direction}, id="rotateTrigger"),
+    ], children=[obj("Sign", pos=[0, 0, ROAD_HALF + 1.0], children=chevrons(sign, 1.6, 0))])
+    return {"version": 1, "root": root}
+
+
+def jump_template():
+    ramp = []
+    for i in range(6):
+        x = -2.5 + i
+        ramp.append(part("Stripe %d" % i, [x, 0.16, -0.6], [0.5, 0.04, 1.6],
+                         mat("HazardDark") if i % 2 else mat("Hazard"), rot=[-8, 0, 0], shadows=False))
+    root = obj("Jump", id="jump", comps=[
+        box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
+        comp("JumpTrigger", {"_target": "landing"}, id="jumpTrigger"),
+    ], children=[
+        obj("Landing", id="landing", pos=[0, 0, JUMP_LENGTH]),
+        part("Ramp", [0, 0.08, -0.6], [2 * ROAD_HALF, 0.16, 1.8], mat("StoneDark"), rot=[-8, 0, 0]),
+    ] + ramp)
+    return {"version": 1, "root": root}
+
+
+def raised_camera_template():
+    # The instance sets the box's size to the stretch of road it covers.
+    root = obj("Raised Camera Zone", id="zone", comps=[
+        box_trigger([0, 2, 0], [8, 4, 10]),
+        comp("RaisedCameraArea", id="raisedCameraArea"),
+    ])
+    return {"version": 1, "root": root}
+
+
+def arch(material, width=7.0, height=3.6):
+    return [
+        part("Pillar L", [-width / 2, height / 2, 0], [0.4, height, 0.4], material),
+        part("Pillar R", [width / 2, height / 2, 0], [0.4, height, 0.4], material),
+        part("Beam", [0, height, 0], [width + 0.4, 0.5, 0.5], material),
+    ]
+
+
+def tap_template():
+    kids = arch(mat("TapArch"))
+    for i in range(5):
+        kids.append(part("Dot %d" % i, [-2.4 + i * 1.2, 3.6, -0.27], [0.3, 0.3, 0.05], mat("Finish"),
+                         mesh_path=SPHERE, shadows=False))
+    root = obj("Tap Zone", id="tap", comps=[
+        box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
+        comp("TapTrigger", {"_timeRemaining": 4}, id="tapTrigger"),
+    ], children=kids)
+    return {"version": 1, "root": root}
+
+
+def end_zone_template():
+    kids = []
+    for i in range(12):
+        for j in range(2):
+            kids.append(part("Check %d %d" % (i, j), [-2.75 + i * 0.5, 0.006, 0.25 + j * 0.5], [0.5, 0.01, 0.5],
+                             mat("Finish") if (i + j) % 2 == 0 else mat("FinishDark"), shadows=False))
+    kids += arch(mat("FinishDark"), width=7.0, height=4.0)
+    root = obj("End Zone", id="end", comps=[
+        box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
+        comp("EndTrigger", id="endTrigger"),
+    ], children=kids)
+    return {"version": 1, "root": root}
+
+
+def enemy_template():
+    """A stocky horned brute from boxes and spheres, with the bone paths its controller moves."""
+    skin, body, belt = mat("EnemySkin"), mat("EnemyBody"), mat("EnemyBelt")
+    leg = lambda side, x: obj("Leg " + side, pos=[x, -0.05, 0], children=[
+        part("Leg %s Mesh" % side, [0, -0.42, 0], [0.3, 0.84, 0.32], body),
+        part("Foot " + side, [0, -0.86, 0.06], [0.34, 0.12, 0.46], mat("FinishDark")),
+    ])
+    arm = lambda side, x: obj("Arm " + side, pos=[x, 0.62, 0], children=[
+        part("Arm %s Mesh" % side, [0, -0.3, 0], [0.26, 0.62, 0.26], skin),
+        part("Fist " + side, [0, -0.66, 0.02], [0.36, 0.36, 0.36], skin, mesh_path=SPHERE),
+        part("Band " + side, [0, -0.46, 0], [0.3, 0.1, 0.3], belt),
+    ])
+    head = obj("Head", pos=[0, 0.82, 0], children=[
+        part("Head Mesh", [0, 0.24, 0], [0.52, 0.48, 0.5], skin),
+        part("Brow", [0, 0.36, 0.25], [0.54, 0.08, 0.06], body, shadows=False),
+        part("Eye L", [-0.12, 0.28, 0.26], [0.09, 0.07, 0.03], mat("EnemyEye"), shadows=False),
+        part("Eye R", [0.12, 0.28, 0.26], [0.09, 0.07, 0.03], mat("EnemyEye"), shadows=False),
+        part("Jaw", [0, 0.06, 0.2], [0.4, 0.12, 0.16], skin),
+        part("Horn L", [-0.3, 0.5, 0], [0.1, 0.3, 0.1], mat("EnemyHorn"), rot=[0, 0, 35]),
+        part("Horn R", [0.3, 0.5, 0], [0.1, 0.3, 0.1], mat("EnemyHorn"), rot=[0, 0, -35]),
+    ])
+    torso = obj("Torso", pos=[0, 0.1, 0], children=[
+        part("Body", [0, 0.38, 0], [0.86, 0.78, 0.5], body),
+        part("Belly", [0, 0.3, 0.2], [0.6, 0.5, 0.16], skin),
+        part("Belt", [0, 0.02, 0], [0.9, 0.14, 0.54], belt),
+        head, arm("L", -0.56), arm("R", 0.56),
+    ])
+    hips = obj("Hips", pos=[0, 0.95, 0], children=[
+        part("Pelvis", [0, 0, 0], [0.7, 0.24, 0.44], body), leg("L", -0.2), leg("R", 0.2), torso,
+    ])
+    colliders = [
+        obj("Collider Legs", pos=[0, 0, 0], comps=[comp("BoxCollider", {"_center": [0, 0.5, 0], "_size": [0.8, 1.0, 0.6]}),
+                                                   comp("EnemyCharacter")]),
+        obj("Collider Body", pos=[0, 0, 0], comps=[comp("BoxCollider", {"_center": [0, 1.4, 0], "_size": [1.0, 0.8, 0.6]}),
+                                                   comp("EnemyCharacter")]),
+        obj("Collider Head", pos=[0, 0, 0], comps=[comp("BoxCollider", {"_center": [0, 2.05, 0], "_size": [0.6, 0.5, 0.5]}),
+                                                   comp("EnemyCharacter")]),
+    ]
+    # The sound on the animator's object is the one its taunt (the player lost) plays by event.
+    root = obj("Enemy", id="enemy", scale=[1.5, 1.5, 1.5], comps=[
+        comp("Animator", {"_controller": "Animation/Enemy"}, id="animator"),
+        sound("Lose", 0.8, id="loseSound"),
+    ], children=[obj("Model", id="model", children=[hips]),
+                 part("Shadow", [0, 0.01, 0], [1.2, 0.01, 1.0], mat("GrassDark"), mesh_path=CYLINDER, shadows=False)]
+       + colliders)
+    return {"version": 1, "root": root}
+
+
+def road_template():
+    # One unit long along +z from the origin; instances stretch it with their z scale.
+    return {"version": 1, "root": obj("Road", id="road", static=True, children=[
+        part("Surface", [0, -0.06, 0.5], [2 * ROAD_HALF, 0.12, 1], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Lane Line L", [-1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
+        part("Lane Line R", [1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
+        part("Curb L", [-ROAD_HALF - 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
+        part("Curb R", [ROAD_HALF + 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
+    ])}
+
+
+def slab_template(name, material, height=-0.16, collider=False):
+    extra = [comp("BoxCollider")] if collider else None
+    return {"version": 1, "root": obj(name, id="slab", static=True, children=[
+        part("Slab", [0, height, 0.5], [1, 0.1, 1], mat(material), extra=extra, shadows=False),
+    ])}
+
+
+def pit_template():
+    # Across the whole ground: water between sandy banks, below the road's level.
+    return {"version": 1, "root": obj("Pit", id="pit", static=True, children=[
+        part("Water", [0, -0.9, 0.5], [120, 0.1, 1], mat("Water"), shadows=False),
+        part("Bank Near", [0, -0.5, 0.02], [120, 0.9, 0.04], mat("Sand"), shadows=False),
+        part("Bank Far", [0, -0.5, 0.98], [120, 0.9, 0.04], mat("Sand"), shadows=False),
+    ])}
+
+
+def tree_template():
+    return {"version": 1, "root": obj("Tree", id="tree", static=True, children=[
+        part("Trunk", [0, 0.7, 0], [0.35, 0.7, 0.35], mat("Trunk"), mesh_path=CYLINDER),
+        part("Crown", [0, 2.0, 0], [1.7, 1.7, 1.7], mat("Leaves"), mesh_path=SPHERE),
+        part("Crown Top", [0.15, 2.75, 0.1], [1.1, 1.1, 1.1], mat("LeavesLight"), mesh_path=SPHERE),
+    ])}
+
+
+def rock_template():
+    return {"version": 1, "root": obj("Rock", id="rock", static=True, children=[
+        part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8]),
+        part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20]),
+    ])}
+
+
+def post_template():
+    return {"version": 1, "root": obj("Post", id="post", static=True, children=[
+        part("Post", [0, 0.6, 0], [0.35, 1.2, 0.35], mat("Post")),
+        part("Cap", [0, 1.25, 0], [0.45, 0.1, 0.45], mat("Finish")),
+    ])}
+
+
+MATERIALS = {name: colour for name, colour in PALETTE.items()}
+
+
+def spin_controller():
+    return {
+        "name": "Spin",
+        "parameters": [],
+        "clips": [{
+            "name": "Spin", "loop": True, "length": 2.0,
+            "curves": [
+                {"path": "", "property": "localRotation", "y": [[0, 0], [2, 360]]},
+                {"path": "", "property": "localPosition",
+                 "y": {"keys": [[0, 0], [1, 0.18], [2, 0]], "interpolation": "smooth"}},
+            ],
+        }],
+        "layers": [{"name": "Base", "defaultState": "Spin", "states": [{"name": "Spin", "clip": "Spin"}]}],
+    }
+
+
+def enemy_controller():
+    hips, torso = "Model/Hips", "Model/Hips/Torso"
+    arm_l, arm_r, head = torso + "/Arm L", torso + "/Arm R", torso + "/Head"
+    leg_l, leg_r = hips + "/Leg L", hips + "/Leg R"
+    smooth = lambda keys: {"keys": keys, "interpolation": "smooth"}
+    return {
+        "name": "Enemy",
+        "parameters": [{"name": "Win", "type": "trigger"}, {"name": "Lose", "type": "trigger"},
+                       {"name": "Land", "type": "trigger"}],
+        "clips": [
+            {"name": "Idle", "loop": True, "length": 1.6, "curves": [
+                {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.8, 0.9], [1.6, 0.95]])},
+                {"path": arm_l, "property": "localRotation", "x": smooth([[0, -60], [0.8, -70], [1.6, -60]]),
+                 "z": [[0, -20], [1.6, -20]]},
+                {"path": arm_r, "property": "localRotation", "x": smooth([[0, -70], [0.8, -60], [1.6, -70]]),
+                 "z": [[0, 20], [1.6, 20]]},
+                {"path": torso, "property": "localRotation", "x": [[0, 8], [1.6, 8]]},
+            ]},
+            # The enemy wins: a chest-beating taunt, then it cheers until the restart.
+            {"name": "Taunt", "loop": False, "length": 1.2, "curves": [
+                {"path": arm_l, "property": "localRotation", "x": smooth([[0, -80], [0.3, -110], [0.6, -80], [0.9, -110], [1.2, -80]])},
+                {"path": arm_r, "property": "localRotation", "x": smooth([[0, -110], [0.3, -80], [0.6, -110], [0.9, -80], [1.2, -110]])},
+                {"path": torso, "property": "localRotation", "x": [[0, -10], [1.2, -10]]},
+            ], "events": [{"time": 0, "function": "Play"}]},
+            {"name": "Cheer", "loop": True, "length": 0.8, "curves": [
+                {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.2, 1.3], [0.4, 0.95], [0.8, 0.95]])},
+                {"path": arm_l, "property": "localRotation", "z": smooth([[0, -150], [0.4, -165], [0.8, -150]])},
+                {"path": arm_r, "property": "localRotation", "z": smooth([[0, 150], [0.4, 165], [0.8, 150]])},
+            ]},
+            # The enemy loses: it reels back, then lies flat where it lands.
+            {"name": "Hit", "loop": False, "length": 0.5, "curves": [
+                {"path": torso, "property": "localRotation", "x": smooth([[0, 0], [0.25, -40], [0.5, -30]])},
+                {"path": head, "property": "localRotation", "x": smooth([[0, 0], [0.25, -35], [0.5, -25]])},
+                {"path": arm_l, "property": "localRotation", "z": smooth([[0, 0], [0.5, -80]])},
+                {"path": arm_r, "property": "localRotation", "z": smooth([[0, 0], [0.5, 80]])},
+            ]},
+            {"name": "Land", "loop": False, "length": 0.6, "curves": [
+                {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.6, 0.25]])},
+                {"path": hips, "property": "localRotation", "x": smooth([[0, -30], [0.6, -88]])},
+                {"path": arm_l, "property": "localRotation", "z": [[0, -80], [0.6, -90]]},
+                {"path": arm_r, "property": "localRotation", "z": [[0, 80], [0.6, 90]]},
+                {"path": leg_l, "property": "localRotation", "x": [[0, 0], [0.6, -10]]},
+                {"path": leg_r, "property": "localRotation", "x": [[0, 0], [0.6, 10]]},
+            ]},
+        ],
+        "layers": [{
+            "name": "Base", "defaultState": "Idle",
+            "states": [
+                {"name": "Idle", "clip": "Idle"},
+                {"name": "Taunt", "clip": "Taunt",
+                 "transitions": [{"to": "Cheer", "exitTime": 1, "duration": 0.1}]},
+                {"name": "Cheer", "clip": "Cheer"},
+                {"name": "Hit", "clip": "Hit",
+                 "transitions": [{"to": "Land", "conditions": [{"parameter": "Land", "mode": "if"}], "duration": 0.1}]},
+                {"name": "Land", "clip": "Land"},
+            ],
+            "anyState": [
+                {"to": "Taunt", "conditions": [{"parameter": "Win", "mode": "if"}], "duration": 0.15},
+                {"to": "Hit", "conditions": [{"parameter": "Lose", "mode": "if"}], "duration": 0.1},
+            ],
+        }],
+    }
+
+
+def write_json(path, data, indent=1):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    text = json.dumps(data, indent=indent, ensure_ascii=False) + "\n"
+    old = path.read_text() if path.exists() else None
+    if old != text:
+        path.write_text(text)
+
+
+def write_templates():
+    for name, colour in sorted(MATERIALS.items()):
+        write_json(RES / "Track" / "Materials" / (name + ".mat.json"), {"shader": "Standard", "name": name, "color": colour}, indent=None)
+    write_json(RES / "Track" / "Animation" / "Spin.controller.json", spin_controller())
+    write_json(RES / "Animation" / "Enemy.controller.json", enemy_controller())
+    t = {
+        "Bonus": bonus_template(),
+        "Malus": malus_template(),
+        "Wall": wall_template(),
+        "TurnRight": turn_template("Right"),
+        "TurnLeft": turn_template("Left"),
+        "JumpZone": jump_template(),
+        "RaisedCameraZone": raised_camera_template(),
+        "TapZone": tap_template(),
+        "EndZone": end_zone_template(),
+        "Enemy": enemy_template(),
+        "Road": road_template(),
+        "Ground": slab_template("Ground", "Grass"),
+        "Plaza": slab_template("Plaza", "Stone", height=-0.05, collider=True),
+        "Pit": pit_template(),
+        "Tree": tree_template(),
+        "Rock": rock_template(),
+        "Post": post_template(),
+    }
+    for s in SETS:
+        for slot in SLOTS:
+            t["GearPickup.%s.%s" % (s, slot)] = gear_pickup_template(s, slot)
+    for name, data in t.items():
+        write_json(TEMPLATES / (name + ".json"), data)
+
+
+# ---------------------------------------------------------------------------------------------
+# The level.
+
+
+class Level:
+    """Places things along the main straight (+z, distance d) and the stretch after the turn."""
+
+    def __init__(self, seed, turn, targeted_set, blocks):
+        self.rng = random.Random(seed)
+        self.seed = seed
+        self.turn = turn
+        self.sign = 1 if turn == "Right" else -1
+        self.targeted = targeted_set
+        self.blocks = blocks
+        self.objects = []
+        self.pickups = []  # (time order key, kind, lane offset, description)
+        self.sections = []
+        self.counts = {"Bonus": 0, "Malus": 0, "Gear": 0, "Wall": 0}
+        self.ids = {}
+        self.turn_d = float("inf")
+        self.jump_d = None
+        self.pattern_bag = []
+
+    def uid(self, prefix):
+        n = self.ids.get(prefix, 0)
+        self.ids[prefix] = n + 1
+        return "%s%d" % (prefix, n)
+
+    # Positions: on the straight, (lane, d) is (x, z); after the turn, d counts on from the turn
+    # and the lane is across the new direction, positive to the runner's right.
+    def at(self, lane, d, y=0.0):
+        if d <= self.turn_d:
+            return [lane, y, d]
+        along = d - self.turn_d
+        # Facing +x the runner's right is -z; facing -x it is +z.
+        return [self.sign * along, y, self.turn_d - self.sign * lane]
+
+    def yaw(self, d):
+        return 0 if d <= self.turn_d else 90 * self.sign
+
+    def add(self, o):
+        self.objects.append(o)
+        return o
+
+    def pickup(self, kind, lane, d, gear=None):
+        if kind == "Gear":
+            template = "Track/GearPickup.%s.%s" % gear
+        else:
+            template = "Track/" + kind
+        self.counts[kind] += 1
+        self.pickups.append((d, kind, lane, gear))
+        self.add(instance(template, pos=self.at(lane, d), rot=[0, self.yaw(d), 0]))
+
+    def wall(self, d):
+        self.counts["Wall"] += 1
+        return self.add(instance("Track/Wall", id=self.uid("wall"), pos=self.at(0, d), rot=[0, self.yaw(d), 0]))
+
+    # Pickup patterns for a stretch of road starting at d, each returning its length.
+    def pattern_trail(self, d):
+        lane = self.rng.choice([LANES[0], LANES[2], LANES[0], LANES[2], LANES[1]])
+        for i in range(4):
+            self.pickup("Bonus", lane, d + i * 3.5)
+        return 14
+
+    def pattern_zigzag(self, d):
+        # Bonuses swing across the road; every one at the side has a malus in the middle.
+        lanes = [LANES[0], LANES[1], LANES[2], LANES[1]]
+        if self.rng.random() < 0.5:
+            lanes.reverse()
+        for i, lane in enumerate(lanes):
+            self.pickup("Bonus", lane, d + i * 5)
+            if lane != 0.0:
+                self.pickup("Malus", 0.0, d + i * 5)
+        return 18
+
+    def pattern_gate(self, d):
+        free = self.rng.choice(LANES)
+        for lane in LANES:
+            if lane != free:
+                self.pickup("Malus", lane, d)
+        for i in range(3):
+            self.pickup("Bonus", free, d + 3.5 + i * 3.5)
+        return 12
+
+    def pattern_choice(self, d):
+        lanes = LANES[:]
+        self.rng.shuffle(lanes)
+        self.pickup("Bonus", lanes[0], d)
+        self.pickup("Bonus", lanes[0], d + 3.5)
+        self.pickup("Malus", lanes[1], d + 1.75)
+        return 6
+
+    def pickups_block(self, d, length):
+        """One pattern, then open road up to the block's length."""
+        if not self.pattern_bag:
+            self.pattern_bag = [self.pattern_trail, self.pattern_zigzag, self.pattern_gate, self.pattern_choice]
+            self.rng.shuffle(self.pattern_bag)
+        self.pattern_bag.pop()(d)
+        return d + length
+
+    def gear_row(self, d, slot, correct_lane):
+        """The targeted set's piece in one lane, the two other sets across from it."""
+        others = [s for s in SETS if s != self.targeted]
+        self.rng.shuffle(others)
+        lanes = [l for l in LANES if l != correct_lane]
+        self.pickup("Gear", correct_lane, d, (self.targeted, slot))
+        for lane, s in zip(lanes, others):
+            self.pickup("Gear", lane, d, (s, slot))
+
+    def build(self):
+        rng = self.rng
+        d = 30.0
+        plan = []
+        # Where the targeted piece lies in each row: a runner who never steers wears two of them
+        # and two wrong ones (three wrong end the run), a careful one all four.
+        gear_lanes = [0.0, rng.choice([-2.0, 2.0]), rng.choice([-2.0, 2.0]), 0.0]
+        gear_lanes[2] = -gear_lanes[1]
+        slots = SLOTS[:]
+        sections = []
+
+        def section(name, start):
+            sections.append([name, start])
+
+        section("start: three bonuses down the middle", 0)
+        for i in range(3):
+            self.pickup("Bonus", 0.0, 14 + i * 4)
+        n_gear = 0
+        n_walls = 0
+        jump_done = False
+        tap_done = False
+        for b in range(self.blocks):
+            section("pickups", d)
+            d = self.pickups_block(d, 26 + rng.randint(0, 8))
+            if n_walls < len(self.wall_plan) and b in self.wall_plan:
+                section("wall", d)
+                self.wall(d + 4)
+                self.pickup("Bonus", rng.choice(LANES), d + 12)
+                d += 20
+                n_walls += 1
+            if b in self.gear_plan:
+                section("gear row: " + slots[n_gear], d)
+                self.gear_row(d + 4, slots[n_gear], gear_lanes[n_gear])
+                d += 14
+                n_gear += 1
+            if b == self.jump_block and not jump_done:
+                section("raised camera, jump over the river", d)
+                self.jump(d)
+                d += 40
+                jump_done = True
+            if b == self.tap_block and not tap_done:
+                section("tap zone: warm up the finisher", d)
+                self.add(instance("Track/TapZone", pos=self.at(0, d + 4)))
+                for i in range(3):
+                    self.pickup("Bonus", LANES[(i + 1) % 3], d + 12 + i * 5)
+                d += 30
+                tap_done = True
+        section("wall gauntlet", d)
+        for i in range(2):
+            self.wall(d + 4 + i * 16)
+            self.pickup("Bonus", 2.0 * (1 - 2 * (i % 2)), d + 11 + i * 16)
+            self.pickup("Malus", -2.0 * (1 - 2 * (i % 2)), d + 11 + i * 16)
+        d += 36
+        self.turn_d = d + 14
+        section("raised camera, turn " + self.turn, d)
+        self.pickup("Bonus", 0.0, d + 4)
+        self.pickup("Bonus", 0.0, d + 8)
+        self.straight_end = self.turn_d
+        self.finish(d)
+        self.sections = sections
+        return self
+
+    def jump(self, d):
+        jd = d + 10
+        self.jump_d = jd
+        self.add(instance("Track/JumpZone", id="jump", pos=self.at(0, jd)))
+        self.add(instance("Track/RaisedCameraZone", id="raisedJump", pos=self.at(0, jd + 2),
+                          fields={"BoxCollider": {"_center": [0, 2, 0], "_size": [8, 4, 34]}}))
+        # Bonuses lead to the ramp, one waits on the far bank.
+        for i in range(3):
+            self.pickup("Bonus", 0.0, jd - 9 + i * 3)
+        self.pickup("Bonus", 0.0, jd + JUMP_LENGTH + 5)
+        self.pickup("Malus", 2.0, jd + JUMP_LENGTH + 5)
+        self.pickup("Malus", -2.0, jd + JUMP_LENGTH + 5)
+
+    def finish(self, d):
+        s, td = self.sign, self.turn_d
+        self.add(instance("Track/Turn" + self.turn, id="turn", pos=[0, 0, td]))
+        # The raised view covers the corner and the first part of the last stretch; it ends
+        # before the end zone so the pitch is back when the fight's camera move starts.
+        self.add(instance("Track/RaisedCameraZone", id="raisedTurn", pos=[s * 6, 0, td - 6],
+                          fields={"BoxCollider": {"_center": [0, 2, 0], "_size": [24, 4, 22]}}))
+        end_along = 30.0
+        self.end_along = end_along
+        for i in range(3):
+            self.pickup("Bonus", 0.0, td + 8 + i * 4)
+        self.pickup("Malus", -2.0, td + 12)
+        self.pickup("Malus", 2.0, td + 16)
+        ex = s * (end_along + 6)
+        self.add(instance("Track/EndZone", id="endZone", pos=self.at(0, td + end_along), rot=[0, 90 * s, 0],
+                          fields={"EndTrigger": {
+                              "_enemyAnimator": "enemy",
+                              "_walls": ["endWall%d" % i for i in range(5)],
+                              "OnCameraSide": [{"target": "winSound", "method": "Play"}]}}))
+        # The enemy stands at the road's far edge facing back across it; the runner is walked up
+        # to 1.9 in front of it, onto the centre line, and it flies off along +z through the walls.
+        ez = td + 1.9
+        self.enemy_pos = [ex, 0, ez]
+        self.add(instance("Track/Enemy", id="enemy", pos=[ex, 0, ez], rot=[0, 180, 0]))
+        for i in range(5):
+            self.add(instance("Track/Wall", id="endWall%d" % i, pos=[ex, 0, ez + 4.5 + 6.5 * i]))
+        self.add(obj("Win Sound", id="winSound", comps=[sound("Win", 0.9)]))
+        self.counts["Wall"] += 0
+
+    def scenery(self):
+        s, td = self.sign, self.turn_d
+        rng = random.Random(self.seed * 7919 + 1)
+        jd = self.jump_d
+        pit_a, pit_b = jd + PIT_FROM, jd + PIT_TO
+        # Road: the straight in two pieces around the river, the corner and the last stretch.
+        self.add(instance("Track/Road", pos=[0, 0, -20], scale=[1, 1, pit_a + 20]))
+        self.add(instance("Track/Road", pos=[0, 0, pit_b], scale=[1, 1, td + ROAD_HALF - pit_b]))
+        last_len = self.end_along + 6 + ROAD_HALF
+        self.add(instance("Track/Road", pos=[s * ROAD_HALF, 0, td], rot=[0, 90 * s, 0], scale=[1, 1, last_len - ROAD_HALF]))
+        self.add(instance("Track/Pit", pos=[0, 0, pit_a], scale=[1, 1, pit_b - pit_a]))
+        # Ground on both sides, cut where the river runs.
+        self.add(instance("Track/Ground", pos=[s * 20, 0, -40], scale=[140, 1, pit_a + 40]))
+        self.add(instance("Track/Ground", pos=[s * 20, 0, pit_b], scale=[140, 1, td + 80 - pit_b]))
+        ex, _, ez = self.enemy_pos
+        self.add(instance("Track/Plaza", pos=[ex, 0, td - 5], scale=[16, 1, 44]))
+        # Posts mark the road's edges, trees and rocks stand back from it.
+        z = 0.0
+        while z < td - 4:
+            if not (pit_a - 1 < z < pit_b + 1):
+                for side in (-1, 1):
+                    self.add(instance("Track/Post", pos=[side * 4.0, 0, z]))
+            z += 12
+        z = -10.0
+        while z < td + 30:
+            for side in (-1, 1):
+                x = side * rng.uniform(7.5, 16)
+                if pit_a - 2 < z < pit_b + 2:
+                    continue
+                # Keep the corner and the arena clear.
+                if z > td - 8 and (x * s) > -4:
+                    continue
+                kind = "Track/Tree" if rng.random() < 0.7 else "Track/Rock"
+                sc = rng.uniform(0.8, 1.3)
+                self.add(instance(kind, pos=[x, 0, z + rng.uniform(-2, 2)], rot=[0, rng.uniform(0, 360), 0],
+                                  scale=[sc, sc, sc]))
+            z += rng.uniform(7, 11)
+        # Along the last stretch, on its near side (the far side is the arena).
+        a = 4.0
+        while a < self.end_along + 4:
+            self.add(instance("Track/Post", pos=[s * a, 0, td - 4.0]))
+            a += 8
+
+    def scene(self):
+        header = [
+            obj("Sun", id="sun", rot=[50, -30, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Hard", "_intensity": 1.0})]),
+            instance("[GAME]", id="game", fields={"Game": {"_player": "runner"}}),
+            instance("[TARGET-CAMERA]", id="camera"),
+            instance("Runner", id="runner", fields={"PlayerInfo": {"_targetedSet": self.targeted}}),
+            instance("GameUI", id="ui", fields={"GameUI": {"_playerInput": "steering"}}),
+            obj("Touch Steering", id="steering", comps=[comp("UIPlayerInput", {"_moveJoystickTrigger": "ui/steeringTrigger"})]),
+        ]
+        return {"version": 1, "objects": header + self.objects}
+
+    def centre_run(self):
+        """What a runner who never steers takes: the pickups on the centre line, in order."""
+        bonus, wrong, gears = 0, 0, {}
+        taken = {"Bonus": 0, "Malus": 0, "Gear": 0}
+        for d, kind, lane, gear in sorted(self.pickups, key=lambda p: p[0]):
+            if lane != 0.0:
+                continue
+            taken[kind] += 1
+            if kind == "Bonus":
+                bonus = min(15, bonus + 1)
+            elif kind == "Malus":
+                bonus = max(0, bonus - 1)
+            else:
+                gears[gear[1]] = gear[0]
+        wrong = sum(1 for s in gears.values() if s != self.targeted)
+        return {"taken": taken, "bonusCount": bonus, "gearsWorn": len(gears), "wrongGear": wrong}
+
+    def careful_max(self):
+        """Bonuses a player can take without a single malus, lane by lane at every distance."""
+        rows = {}
+        for d, kind, lane, gear in self.pickups:
+            rows.setdefault(round(d, 2), []).append((kind, lane))
+        total = 0
+        for items in rows.values():
+            best = 0
+            for lane in LANES:
+                here = [k for k, l in items if l == lane]
+                if "Malus" in here:
+                    continue
+                best = max(best, here.count("Bonus"))
+            total += best
+        return total
+
+    def seconds(self):
+        straight = self.turn_d
+        last = self.end_along
+        # A jump covers its length in 1.5 s instead of at running speed; the turn holds 0.5 s.
+        return (straight + last - JUMP_LENGTH) / SPEED + JUMP_SECONDS + TURN_SECONDS
+
+
+LEVELS = {
+    1: dict(turn="Right", targeted="Grapplor", blocks=9, walls=(1, 3, 5), gears=(1, 2, 4, 6), jump=3, tap=7),
+    2: dict(turn="Left", targeted="Cat", blocks=5, walls=(0, 2, 4), gears=(0, 1, 2, 3), jump=2, tap=4),
+}
+
+
+def make(seed, turn=None, targeted=None):
+    spec = dict(LEVELS.get(seed, LEVELS[1]))
+    if turn:
+        spec["turn"] = turn
+    if targeted:
+        spec["targeted"] = targeted
+    level = Level(seed, spec["turn"], spec["targeted"], spec["blocks"])
+    level.wall_plan = set(spec["walls"])
+    level.gear_plan = set(spec["gears"])
+    level.jump_block = spec["jump"]
+    level.tap_block = spec["tap"]
+    level.build()
+    level.scenery()
+    return level
+
+
+def report(level, path):
+    c = level.centre_run()
+    lines = [
+        "%s: seed %d, turn %s, targeted set %s" % (path.name, level.seed, level.turn, level.targeted),
+        "  about %.1f s of running (%.0f units straight, %.0f after the turn)" % (level.seconds(), level.turn_d, level.end_along),
+        "  pickups: %d bonuses, %d maluses, %d gear pieces; %d walls on the road, 5 behind the enemy"
+        % (level.counts["Bonus"], level.counts["Malus"], level.counts["Gear"], level.counts["Wall"]),
+        "  a careful player can take %d bonuses without a malus" % level.careful_max(),
+        "  without steering: %d bonuses, %d maluses, %d gear taken; bonus count %d, %d pieces worn, %d wrong"
+        % (c["taken"]["Bonus"], c["taken"]["Malus"], c["taken"]["Gear"], c["bonusCount"], c["gearsWorn"], c["wrongGear"]),
+    ]
+    for name, start in level.sections:
+        lines.append("    %6.1f s  %s" % (start / SPEED, name))
+    return "\n".join(lines)
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--seed", type=int, help="make one level from this seed (default: Level1 and Level2)")
+    p.add_argument("--turn", choices=["Right", "Left"], help="the level's one turn")
+    p.add_argument("--target", choices=SETS, help="the targeted gear set")
+    p.add_argument("--out", type=Path, help="scene file to write (default assets/scenes/Level<seed>.json)")
+    args = p.parse_args(argv)
+    write_templates()
+    seeds = [args.seed] if args.seed is not None else [1, 2]
+    for seed in seeds:
+        level = make(seed, args.turn, args.target)
+        out = args.out or (ASSETS / "scenes" / ("Level%d.json" % seed))
+        write_json(out, level.scene())
+        print(report(level, out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
