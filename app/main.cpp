@@ -1,8 +1,13 @@
 // gear-runner: opens the first scene of the build settings in a window, or runs it headless.
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DemoScene.h"
 #include "engine/audio/AudioSystem.h"
@@ -13,26 +18,82 @@
 #include "engine/core/Log.h"
 #include "engine/core/Errors.h"
 #include "engine/core/World.h"
+#include "engine/input/InputRecord.h"
+#include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DesktopSystem.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/PlayerLoop.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/RunReport.h"
+#include "game/ui/GameUI.h"
 
 namespace {
+
 constexpr const char* Program = "gear-runner";
+// A headless bot run that never reaches the end (a broken level) still stops: five minutes of
+// game time at 60 frames per second.
+constexpr int64_t HeadlessAutoplayFrameLimit = 18000;
+constexpr double DefaultFrameSeconds = 1.0 / 60.0;
+
+std::string Usage() {
+    return engine::LaunchUsage(Program) +
+           "  --autoplay win|lose  a bot plays: it collects the targeted set and bonuses and taps the\n"
+           "                       finisher (win), or takes wrong pieces and maluses (lose)\n"
+           "At the end one JSON line sums the run up. Esc pauses and resumes in a window.\n";
 }
+
+// --autoplay is the game's own; the rest are the player's.
+std::optional<game::AutoplayMode> TakeAutoplay(std::vector<std::string>& arguments) {
+    std::optional<game::AutoplayMode> mode;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string value;
+        std::size_t taken = 1;
+        if (arguments[i] == "--autoplay") {
+            if (i + 1 >= arguments.size()) throw engine::ArgumentError("--autoplay needs a value: win or lose");
+            value = arguments[i + 1];
+            taken = 2;
+        } else if (arguments[i].rfind("--autoplay=", 0) == 0) {
+            value = arguments[i].substr(11);
+        } else {
+            continue;
+        }
+        mode = game::ParseAutoplayMode(value);
+        if (!mode) throw engine::ArgumentError("--autoplay needs win or lose, not '" + value + "'");
+        arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                        arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
+        --i;
+    }
+    return mode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::LaunchOptions options;
+    std::optional<game::AutoplayMode> autoplay;
     try {
-        options = engine::ParseLaunchOptions(argc, argv);
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        autoplay = TakeAutoplay(arguments);
+        options = engine::ParseLaunchOptions(arguments);
+        if (autoplay && options.replay)
+            throw engine::ArgumentError("--autoplay and --replay cannot be used together: a replay is the input");
     } catch (const engine::ArgumentError& e) {
-        std::fprintf(stderr, "%s: %s\n%s", Program, e.what(), engine::LaunchUsage(Program).c_str());
+        std::fprintf(stderr, "%s: %s\n%s", Program, e.what(), Usage().c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(engine::LaunchUsage(Program).c_str(), stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
+    }
+    std::optional<engine::InputRecord> replay;
+    if (options.replay) {
+        try {
+            replay = engine::InputRecord::Load(*options.replay);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: cannot replay: %s\n", Program, e.what());
+            return 1;
+        }
     }
     const bool demo = options.scene && *options.scene == "demo";
     std::filesystem::path sceneFile;
@@ -67,10 +128,37 @@ int main(int argc, char** argv) {
     player.frames = options.frames.value_or(-1);
     player.fixedDeltaTime = options.fixedDeltaTime.value_or(0.0);
     player.screenshot = options.screenshot.value_or(std::filesystem::path());
+    if (options.headless && autoplay && !options.frames) player.frames = HeadlessAutoplayFrameLimit;
+    if (replay) {
+        // The record's own frame times, then the fixed step (or 60 fps) if the run goes on.
+        const double after = options.fixedDeltaTime.value_or(DefaultFrameSeconds);
+        player.frameDelta = [&replay, after](int64_t frame) {
+            const auto i = static_cast<std::size_t>(frame);
+            return i < replay->FrameCount() ? replay->FrameDelta(i) : after;
+        };
+    }
+    game::RunReport report;
+    player.beforeShutdown = [&](engine::World& world) {
+        report.ReadGame();
+        if (options.record) {
+            try {
+                engine::InputSystem::Of(world).StopRecording().Save(*options.record);
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("The input record was not saved: ") + e.what());
+            }
+        }
+    };
 
     engine::PlayerLoop loop(player);
     // Window events become touches and mouse input for the frame's input step.
     engine::SdlInput::Connect(loop);
+    loop.AddEventHook([](const SDL_Event& e) {
+        if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_ESCAPE) return;
+        if (!game::GameUI::HasInstance()) return;
+        game::GameUI& ui = game::GameUI::Instance();
+        ui.SetIsTimePaused(!ui.IsTimePaused());
+    });
+    const auto started = std::chrono::steady_clock::now();
     engine::PlayerSummary summary;
     try {
         summary = loop.Run([&](engine::World& world) {
@@ -95,16 +183,20 @@ int main(int argc, char** argv) {
                     engine::Log::Info("The build's first scene is not there yet: showing the demo scene instead.");
                 world.SetBuildScenes({{"Demo", app::BuildDemoScene}});
             }
+            // Headless runs stop a moment after the end screen; a window waits for the restart.
+            game::RunMonitor::Install(world, options.headless);
+            if (autoplay) game::AutoplayBot::Install(world, *autoplay);
+            if (options.record) engine::InputSystem::Of(world).StartRecording();
+            if (replay) engine::InputSystem::Of(world).StartReplay(*replay);
             world.LoadSceneNow(0);
         });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", Program, e.what());
         return 1;
     }
-    if (options.headless) {
-        std::printf("%s: %lld frames, %.3f s simulated, %lld draw calls (%d in the last frame), %s renderer\n", Program,
-                    static_cast<long long>(summary.frames), summary.simulatedSeconds,
-                    static_cast<long long>(summary.drawCalls), summary.lastFrameDrawCalls, summary.renderer.c_str());
-    }
+    report.frames = summary.frames;
+    report.simulatedSeconds = summary.simulatedSeconds;
+    report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s\n", report.ToJson().c_str());
     return summary.exitCode;
 }

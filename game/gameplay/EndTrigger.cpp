@@ -121,6 +121,7 @@ engine::Routine EndTrigger::WinSequence(GameCharacter* character) {
     library::TargetCamera::Instance().SetTrackedTargetTransform(enemy);
 
     const int32_t wall = WallIndex(static_cast<int32_t>(_walls.size()), meter);
+    _chosenWall = wall;
     engine::Transform* target = wall < static_cast<int32_t>(_walls.size()) ? _walls[wall].Get() : nullptr;
     if (target == nullptr) {
         engine::Log::Warning("EndTrigger has no wall to send the enemy to: it lands where it stands.", this);

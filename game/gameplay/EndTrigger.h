@@ -57,6 +57,8 @@ public:
     static float FlightDuration(int32_t wallIndex);
 
     bool HasPlayed() const { return _hasPlayed; }
+    // The wall the meter chose for the beaten enemy; -1 until a won fight chose one.
+    int32_t ChosenWall() const { return _chosenWall; }
 
     // Raised when the winning camera move has reached the side view.
     engine::SceneEvent<> OnCameraSide;
@@ -74,6 +76,7 @@ private:
     engine::Ref<engine::Animator> _enemyAnimator;        // editor-set
     std::vector<engine::Ref<engine::Transform>> _walls;  // editor-set, nearest first
     bool _hasPlayed = false;
+    int32_t _chosenWall = -1;
 };
 
 }  // namespace game

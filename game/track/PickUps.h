@@ -22,6 +22,8 @@ public:
     enum class Type : int32_t { Bonus = 0, Malus = 1, Gear = 2 };
 
     Type GetType() const { return _type; }
+    // The piece a gear pickup hands over (none for other kinds).
+    const game::Gear* GearTemplate() const { return _gearTemplate.Get(); }
 
     void OnTriggerEnter(engine::Collider& other) override;
 

@@ -1,0 +1,124 @@
+// The first level played through by the winning bot, start to end screen, at a fixed step of
+// 1/60 s:
+//   - headless (null renderer): frames per second of wall time, and the ratio of game time to
+//     wall time (how many times faster than real time the level simulates); heap allocations per
+//     frame after the first two seconds (goal 0).
+//   - drawn at 750 x 1334 on OpenGL (a window under a display such as Xvfb, otherwise the
+//     offscreen driver): milliseconds per frame and the most draw calls of any frame, the busiest
+//     section of the level (goal <= 100).
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "BenchSupport.h"
+#include "engine/content/BuildSettings.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/RunReport.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double Step = 1.0 / 60.0;
+constexpr int64_t WarmUpFrames = 120;
+constexpr int64_t FrameLimit = 6000;
+constexpr int Width = 750;
+constexpr int Height = 1334;
+
+struct RunFigures {
+    int64_t frames = 0;
+    double simulated = 0;
+    double wall = 0;
+    long long allocationsAfterWarmUp = 0;
+    int32_t mostDrawCalls = 0;
+    bool ended = false;
+};
+
+RunFigures PlayOnce(bool draw) {
+    Log::SetEcho(false);
+    RunFigures f;
+    std::unique_ptr<SdlWindow> window;
+    if (draw) {
+        WindowOptions options;
+        options.width = Width;
+        options.height = Height;
+        options.vsync = false;
+        if (std::getenv("DISPLAY") == nullptr) {
+            SdlWindow::PreferOffscreenDriver();
+            options.visible = false;
+        }
+        window = std::make_unique<SdlWindow>(options);
+    }
+    ManualClock clock;
+    {
+        World world(clock);
+        world.GetScreen().width = Width;
+        world.GetScreen().height = Height;
+        if (draw) RenderSystem::Of(world).SetBackend(std::make_unique<GlRenderBackend>());
+        world.App().persistentDataPath = std::filesystem::temp_directory_path() / "gear-runner-bench";
+        BuildSettings::Current().ApplyTo(world);
+        game::RunMonitor& monitor = game::RunMonitor::Install(world, true, 0.0);
+        game::AutoplayBot::Install(world, game::AutoplayMode::Win);
+        world.LoadSceneNow(0);
+        const auto start = std::chrono::steady_clock::now();
+        long long allocationsAtWarmUp = 0;
+        while (!world.QuitRequested() && f.frames < FrameLimit) {
+            if (f.frames == WarmUpFrames) allocationsAtWarmUp = bench::gAllocations.load();
+            clock.Advance(Step);
+            world.Frame();
+            ++f.frames;
+            if (draw) {
+                RenderSystem& renderer = RenderSystem::Of(world);
+                f.mostDrawCalls = std::max(f.mostDrawCalls, renderer.LastFrameStats().drawCalls);
+                renderer.Present(Width, Height);
+                window->Swap();
+            }
+        }
+        f.allocationsAfterWarmUp = bench::gAllocations.load() - allocationsAtWarmUp;
+        f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        f.simulated = world.GetTime().time;
+        f.ended = monitor.Over();
+        world.Shutdown();
+    }
+    return f;
+}
+
+void Report(benchmark::State& state, const RunFigures& f) {
+    state.SetIterationTime(f.wall);
+    state.counters["frames"] = static_cast<double>(f.frames);
+    state.counters["fps"] = static_cast<double>(f.frames) / f.wall;
+    state.counters["x_realtime"] = f.simulated / f.wall;
+    state.counters["ms_per_frame"] = 1000.0 * f.wall / static_cast<double>(f.frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(f.allocationsAfterWarmUp) / static_cast<double>(std::max<int64_t>(1, f.frames - WarmUpFrames));
+    if (f.mostDrawCalls > 0) state.counters["most_draw_calls"] = f.mostDrawCalls;
+    if (!f.ended) state.SkipWithError("the bot did not reach the end screen");
+}
+
+void BM_LevelHeadless(benchmark::State& state) {
+    for (auto _ : state) Report(state, PlayOnce(false));
+}
+
+void BM_LevelDrawn(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            Report(state, PlayOnce(true));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_LevelHeadless)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_LevelDrawn)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {}); }
