@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputSystem.h"
 #include "engine/routine/Routines.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
@@ -64,8 +65,8 @@ std::shared_ptr<engine::AnimatorController> EnemyController() {
     return controller;
 }
 
-class EndTriggerTest : public ::testing::Test {
-protected:
+// The level loaded and stepped by hand.
+struct LevelEnd {
     void Build(bool godMode) {
         w.SetScreen(750, 1334);
         engine::SceneLoader::LoadText(Level, "level end");
@@ -117,6 +118,8 @@ protected:
     engine::SceneObject* finisher = nullptr;
     double entered = 0;
 };
+
+class EndTriggerTest : public ::testing::Test, protected LevelEnd {};
 
 TEST_F(EndTriggerTest, OnlyTheFirstRunnerColliderStartsTheEnd) {
     Build(false);
@@ -207,6 +210,28 @@ TEST_F(EndTriggerTest, AFullMeterSendsTheEnemyToTheLastWall) {
     ASSERT_TRUE(StepUntil([&] { return endScreen->ActiveSelf(); }, 10.0));
     EXPECT_NEAR(engine::Time::GameTime() - flightStart, EndTrigger::FlightDuration(4), 2 * Frame);
     EXPECT_FLOAT_EQ(enemy->Position().z, 55.0f);
+}
+
+TEST(EndTriggerTapTest, TheFasterThePlayerTapsTheFartherTheEnemyFlies) {
+    // The game UI's meter: maximum 1, 0.08 a tap, draining 0.3 a second over the 2.75 s.
+    const struct {
+        int framesPerTap;  // at 60 frames a second; 0: no taps
+        int wall;
+    } cases[] = {{0, 0}, {10, 2}, {6, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a tap every " << c.framesPerTap << " frames");
+        LevelEnd level;
+        level.Build(true);
+        level.RunToTheEnd();
+        auto& input = engine::InputSystem::Of(level.w.GetWorld());
+        for (int frame = 0; level.finisher->ActiveSelf() && frame < 600; ++frame) {
+            if (c.framesPerTap > 0 && frame % c.framesPerTap == 0) input.PushTouch(0, engine::TouchPhase::Began, 375, 600);
+            if (c.framesPerTap > 0 && frame % c.framesPerTap == 1) input.PushTouch(0, engine::TouchPhase::Ended, 375, 600);
+            level.w.Step();
+        }
+        ASSERT_TRUE(level.StepUntil([&] { return level.endScreen->ActiveSelf(); }, 10.0));
+        EXPECT_FLOAT_EQ(level.enemy->Position().z, 30.0f + 5.0f * static_cast<float>(c.wall) + 5.0f);
+    }
 }
 
 TEST(EndTriggerWallTest, TheMeterSpreadsEvenlyOverTheWalls) {
