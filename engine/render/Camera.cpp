@@ -15,7 +15,7 @@ namespace engine {
 
 Camera* Camera::Main() {
     if (!World::HasCurrent()) return nullptr;
-    for (Camera* c : RenderSystem::Current().Cameras())
+    for (Camera* c : RenderSystem::Current().SortedCameras())
         if (c->_isMain) return c;
     return nullptr;
 }

@@ -109,13 +109,19 @@ void RenderSystem::AddCamera(Camera& camera) {
 }
 void RenderSystem::RemoveCamera(Camera& camera) { Erase(_cameras, &camera); }
 
-std::vector<Camera*> RenderSystem::Cameras() const {
-    std::vector<Camera*> out = _cameras;
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+std::vector<Camera*> RenderSystem::Cameras() const { return SortedCameras(); }
+
+const std::vector<Camera*>& RenderSystem::SortedCameras() const {
+    _sortedCameras.assign(_cameras.begin(), _cameras.end());
+    // A handful of cameras: an insertion sort is stable and needs no scratch buffer.
+    auto before = [](const Camera* a, const Camera* b) {
         if (a->Depth() != b->Depth()) return a->Depth() < b->Depth();
         return a->_enableOrder < b->_enableOrder;
-    });
-    return out;
+    };
+    for (std::size_t i = 1; i < _sortedCameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(_sortedCameras[j], _sortedCameras[j - 1]); --j)
+            std::swap(_sortedCameras[j], _sortedCameras[j - 1]);
+    return _sortedCameras;
 }
 
 void RenderSystem::AddRenderer(Renderer& renderer) {
@@ -588,15 +594,18 @@ void RenderSystem::Render() {
     SetTarget(*_screen);
     Clear(true, Color::Black(), true);
 
-    for (Camera* camera : Cameras()) {
+    // Copies: a camera or overlay may come or go while the frame draws.
+    const std::vector<Camera*>& sorted = SortedCameras();
+    _frameCameras.assign(sorted.begin(), sorted.end());
+    for (Camera* camera : _frameCameras) {
         try {
             RenderCamera(*camera);
         } catch (const std::exception& e) {
             Log::Exception(e, camera);
         }
     }
-    const auto overlays = _overlays;
-    for (const auto& entry : overlays) {
+    _frameOverlays.assign(_overlays.begin(), _overlays.end());
+    for (const auto& entry : _frameOverlays) {
         try {
             entry.second->DrawOverlay(*this, *_screen);
         } catch (const std::exception& e) {
@@ -624,7 +633,8 @@ void RenderSystem::Render() {
 }
 
 void RenderSystem::ReportVisibility() {
-    std::vector<std::pair<Ref<Renderer>, bool>> changes;
+    std::vector<std::pair<Ref<Renderer>, bool>>& changes = _visibilityChanges;
+    changes.clear();
     for (Renderer* r : _renderers) {
         const bool seen = r->_seenThisFrame;
         r->_seenThisFrame = false;

@@ -99,6 +99,9 @@ public:
     void RemoveCamera(Camera& camera);
     // Enabled cameras in rendering order.
     std::vector<Camera*> Cameras() const;
+    // The same order, kept by the system: asking (Camera::Main does, often) allocates nothing.
+    // Valid until the next call.
+    const std::vector<Camera*>& SortedCameras() const;
     void AddRenderer(Renderer& renderer);
     void RemoveRenderer(Renderer& renderer);
     const std::vector<Renderer*>& Renderers() const { return _renderers; }
@@ -153,6 +156,11 @@ private:
     uint64_t _enableCounter = 0;
 
     std::vector<Camera*> _cameras;
+    mutable std::vector<Camera*> _sortedCameras;
+    // Per-frame lists kept between frames so steady frames allocate nothing.
+    std::vector<Camera*> _frameCameras;
+    std::vector<std::pair<int32_t, RenderOverlay*>> _frameOverlays;
+    std::vector<std::pair<Ref<Renderer>, bool>> _visibilityChanges;
     std::vector<Renderer*> _renderers;
     std::vector<Light*> _lights;
     std::vector<ParticleSystem*> _particleSystems;
