@@ -211,8 +211,7 @@ def bonus_template():
         part("Gem", [0, 0.9, 0], [0.5, 0.5, 0.5], mat("Bonus"), rot=[45, 0, 45]),
         part("Core", [0, 0.9, 0], [0.42, 0.42, 0.42], mat("BonusCore"), mesh_path=SPHERE, shadows=False),
     ]
-    model = [spin_holder(gem), part("Shadow", [0, 0.01, 0], [0.7, 0.01, 0.7], mat("GrassDark"),
-                                    mesh_path=CYLINDER, shadows=False)]
+    model = [spin_holder(gem)]
     return pickup_root("Bonus", "Pickup", "Bonus", 0.6, model)
 
 
@@ -222,15 +221,14 @@ def malus_template():
     for i, rot in enumerate(dirs):
         spikes.append(part("Spike %d" % i, [0, 0.9, 0], [0.14, 1.15, 0.14], mat("MalusSpike"), rot=rot))
     body = [part("Ball", [0, 0.9, 0], [0.62, 0.62, 0.62], mat("Malus"), mesh_path=SPHERE)] + spikes
-    model = [spin_holder(body), part("Shadow", [0, 0.01, 0], [0.8, 0.01, 0.8], mat("GrassDark"),
-                                     mesh_path=CYLINDER, shadows=False)]
+    model = [spin_holder(body)]
     return pickup_root("Malus", "Malus", "Malus", 0.6, model)
 
 
 def gear_pickup_template(gear_set, slot):
     template = "Gear.%s.%s" % (gear_set, slot)
     # The piece itself, larger than on the runner, turning above a disc of its set's colour.
-    piece = instance(template, id="piece", pos=[0, 1.0, 0], scale=[2.2, 2.2, 2.2])
+    piece = instance(template, id="piece", pos=[0, 1.1, 0], scale=[1.2, 1.2, 1.2])
     model = [
         spin_holder([piece]),
         part("Pedestal", [0, 0.04, 0], [1.5, 0.08, 1.5], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER),
@@ -245,7 +243,7 @@ def wall_template():
     thin zones that play the punch and the burst once each (the runner has five colliders)."""
     bricks = []
     rows = 3
-    h = 0.82
+    h = 0.7
     k = 0
     for row in range(rows):
         y = 0.41 + row * h
@@ -292,7 +290,7 @@ def wall_template():
         punch_zone,
         burst_zone,
     ]
-    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.3, 0], [6.6, 2.6, 1.0]), comp("DestroyableWall", id="destroyableWall")],
+    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall")],
                children=children)
     return {"version": 1, "root": root}
 
@@ -303,9 +301,9 @@ def chevrons(sign, y, z):
     for i in range(3):
         x = (-1.3 + i * 1.3) * sign
         kids.append(part("Arrow %d Up" % i, [x, y + 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
-                         rot=[0, 0, -40 * sign], shadows=False))
-        kids.append(part("Arrow %d Down" % i, [x, y - 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
                          rot=[0, 0, 40 * sign], shadows=False))
+        kids.append(part("Arrow %d Down" % i, [x, y - 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
+                         rot=[0, 0, -40 * sign], shadows=False))
     kids.append(part("Leg L", [-1.8, y / 2, z + 0.05], [0.15, y, 0.15], mat("HazardDark")))
     kids.append(part("Leg R", [1.8, y / 2, z + 0.05], [0.15, y, 0.15], mat("HazardDark")))
     return kids
@@ -422,8 +420,7 @@ def enemy_template():
         comp("Animator", {"_controller": "Animation/Enemy"}, id="animator"),
         sound("Lose", 0.8, id="loseSound"),
     ], children=[obj("Model", id="model", children=[hips]),
-                 part("Shadow", [0, 0.01, 0], [1.2, 0.01, 1.0], mat("GrassDark"), mesh_path=CYLINDER, shadows=False)]
-       + colliders)
+                 ] + colliders)
     return {"version": 1, "root": root}
 
 
@@ -435,6 +432,16 @@ def road_template():
         part("Lane Line R", [1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
         part("Curb L", [-ROAD_HALF - 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
         part("Curb R", [ROAD_HALF + 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
+    ])}
+
+
+def corner_template(direction):
+    """The square where the road turns: curbs only on the two outer sides."""
+    outer = -1 if direction == "Right" else 1
+    return {"version": 1, "root": obj("Corner " + direction, id="corner", static=True, children=[
+        part("Surface", [0, -0.06, 0], [2 * ROAD_HALF, 0.12, 2 * ROAD_HALF], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Curb Far", [0, 0.03, ROAD_HALF + 0.15], [2 * ROAD_HALF + 0.6, 0.2, 0.3], mat("Curb")),
+        part("Curb Side", [outer * (ROAD_HALF + 0.15), 0.03, 0], [0.3, 0.2, 2 * ROAD_HALF], mat("Curb")),
     ])}
 
 
@@ -584,6 +591,8 @@ def write_templates():
         "EndZone": end_zone_template(),
         "Enemy": enemy_template(),
         "Road": road_template(),
+        "CornerRight": corner_template("Right"),
+        "CornerLeft": corner_template("Left"),
         "Ground": slab_template("Ground", "Grass"),
         "Plaza": slab_template("Plaza", "Stone", height=-0.05, collider=True),
         "Pit": pit_template(),
@@ -818,7 +827,8 @@ class Level:
         pit_a, pit_b = jd + PIT_FROM, jd + PIT_TO
         # Road: the straight in two pieces around the river, the corner and the last stretch.
         self.add(instance("Track/Road", pos=[0, 0, -20], scale=[1, 1, pit_a + 20]))
-        self.add(instance("Track/Road", pos=[0, 0, pit_b], scale=[1, 1, td + ROAD_HALF - pit_b]))
+        self.add(instance("Track/Road", pos=[0, 0, pit_b], scale=[1, 1, td - ROAD_HALF - pit_b]))
+        self.add(instance("Track/Corner" + self.turn, pos=[0, 0, td]))
         last_len = self.end_along + 6 + ROAD_HALF
         self.add(instance("Track/Road", pos=[s * ROAD_HALF, 0, td], rot=[0, 90 * s, 0], scale=[1, 1, last_len - ROAD_HALF]))
         self.add(instance("Track/Pit", pos=[0, 0, pit_a], scale=[1, 1, pit_b - pit_a]))

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "engine/content/BuildSettings.h"
 #include "engine/core/Log.h"
@@ -58,13 +59,21 @@ PickupCount CountPickups(World& world, const Vector3& turn, float turnSign) {
 
 }  // namespace
 
-// The build's first scene played by nobody: the runner keeps to the centre line, takes what lies
-// on it, turns at the corner, jumps the river, and reaches the end zone in about a minute; without
-// god mode the end is a loss and the end screen comes up. Nothing logs an error on the way.
-TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
+struct LevelCase {
+    int32_t buildIndex;
+    double minSeconds, maxSeconds;
+};
+
+class Level1Test : public ::testing::TestWithParam<LevelCase> {};
+
+// The build's levels played by nobody: the runner keeps to the centre line, takes what lies on it,
+// turns at the corner, jumps the river, and reaches the end zone in the level's time; without god
+// mode the end is a loss and the end screen comes up. Nothing logs an error on the way.
+TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
+    const LevelCase level = GetParam();
     engine::testing::TestWorld w;
     BuildSettings::Current().ApplyTo(w.GetWorld());
-    w.GetWorld().LoadSceneNow(0);
+    w.GetWorld().LoadSceneNow(level.buildIndex);
     w.Step();
 
     game::PlayerInfo* player = game::Game::Instance().Player();
@@ -92,8 +101,8 @@ TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
         jumped = jumped || runner->IsJumping();
     }
     ASSERT_TRUE(end->HasPlayed()) << "the runner stood at " << ::testing::PrintToString(runner->GetTransform().Position());
-    EXPECT_GE(seconds, 45.0);
-    EXPECT_LE(seconds, 75.0);
+    EXPECT_GE(seconds, level.minSeconds);
+    EXPECT_LE(seconds, level.maxSeconds);
     EXPECT_TRUE(jumped);
     const Vector3 facing = runner->GetTransform().Forward();
     EXPECT_NEAR(facing.x, turnSign, 1e-3f);
@@ -115,3 +124,9 @@ TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
     EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
     Physics::ResetSettings();
 }
+
+// Level1 is the first scene and runs about a minute; Level2 is the short one with the left turn.
+INSTANTIATE_TEST_SUITE_P(Levels, Level1Test, ::testing::Values(LevelCase{0, 45, 75}, LevelCase{1, 30, 60}),
+                         [](const ::testing::TestParamInfo<LevelCase>& levelInfo) {
+                             return "Level" + std::to_string(levelInfo.param.buildIndex + 1);
+                         });
