@@ -233,7 +233,7 @@ def gear_pickup_template(gear_set, slot):
         spin_holder([piece]),
         part("Pedestal", [0, 0.04, 0], [1.5, 0.08, 1.5], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER),
         part("Pedestal Top", [0, 0.09, 0], [1.2, 0.04, 1.2], mat("Pedestal"), mesh_path=CYLINDER, shadows=False),
-        part("Beam", [0, 2.4, 0], [0.08, 1.6, 0.08], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER, shadows=False),
+        part("Beam", [0, 3.0, 0], [0.06, 0.9, 0.06], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER, shadows=False),
     ]
     return pickup_root("Gear %s %s" % (gear_set, slot), "Gear", "Gear", 0.7, model, gear_template=template)
 
@@ -476,6 +476,13 @@ def rock_template():
     ])}
 
 
+def bush_template():
+    return {"version": 1, "root": obj("Bush", id="bush", static=True, children=[
+        part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("LeavesLight"), mesh_path=SPHERE),
+        part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("Leaves"), mesh_path=SPHERE),
+    ])}
+
+
 def post_template():
     return {"version": 1, "root": obj("Post", id="post", static=True, children=[
         part("Post", [0, 0.6, 0], [0.35, 1.2, 0.35], mat("Post")),
@@ -599,6 +606,7 @@ def write_templates():
         "Tree": tree_template(),
         "Rock": rock_template(),
         "Post": post_template(),
+        "Bush": bush_template(),
     }
     for s in SETS:
         for slot in SLOTS:
@@ -858,6 +866,15 @@ class Level:
                 self.add(instance(kind, pos=[x, 0, z + rng.uniform(-2, 2)], rot=[0, rng.uniform(0, 360), 0],
                                   scale=[sc, sc, sc]))
             z += rng.uniform(7, 11)
+        # Bushes just off the curbs, where the portrait view still shows them.
+        z = 3.0
+        while z < td - 6:
+            side = -1 if rng.random() < 0.5 else 1
+            if not (pit_a - 2 < z < pit_b + 2):
+                sc = rng.uniform(0.7, 1.2)
+                self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z], rot=[0, rng.uniform(0, 360), 0],
+                                  scale=[sc, sc, sc]))
+            z += rng.uniform(5, 9)
         # Along the last stretch, on its near side (the far side is the arena).
         a = 4.0
         while a < self.end_along + 4:
