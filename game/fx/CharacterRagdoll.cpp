@@ -16,10 +16,9 @@ namespace game {
 
 void CharacterRagdoll::OnCreate() {
     const int32_t layer = Layer::FXPhysic();
-    // Every entry is looked at: one without a body is dropped and the walk goes on with the entry
-    // that took its place.
-    std::vector<engine::Ref<engine::Collider>> kept;
-    kept.reserve(_colliders.size());
+    // Every entry is looked at: one without a body is left out and the walk goes on with the next.
+    _limbs.clear();
+    _limbs.reserve(_colliders.size());
     _rigidbodies.clear();
     for (const engine::Ref<engine::Collider>& ref : _colliders) {
         engine::Collider* collider = ref.Get();
@@ -34,18 +33,17 @@ void CharacterRagdoll::OnCreate() {
         body->SetAngularDrag(BodyDrag);
         _rigidbodies.emplace_back(body);
         if (layer >= 0) collider->Owner().SetLayer(layer);
-        kept.push_back(ref);
+        _limbs.push_back(ref);
     }
-    _colliders = std::move(kept);
 }
 
 std::shared_ptr<engine::PhysicMaterial> CharacterRagdoll::PhysicMaterial() const {
-    const engine::Collider* first = _colliders.empty() ? nullptr : _colliders.front().Get();
+    const engine::Collider* first = _limbs.empty() ? nullptr : _limbs.front().Get();
     return first != nullptr ? first->SharedMaterial() : nullptr;
 }
 
 void CharacterRagdoll::SetPhysicMaterial(const std::shared_ptr<engine::PhysicMaterial>& material) {
-    for (const engine::Ref<engine::Collider>& ref : _colliders)
+    for (const engine::Ref<engine::Collider>& ref : _limbs)
         if (engine::Collider* collider = ref.Get()) collider->SetSharedMaterial(material);
 }
 

@@ -26,7 +26,7 @@ public:
 
     // The colliders that have a body (the others were dropped when the ragdoll was made), and
     // their bodies in the same order.
-    const std::vector<engine::Ref<engine::Collider>>& Colliders() const { return _colliders; }
+    const std::vector<engine::Ref<engine::Collider>>& Colliders() const { return _limbs; }
     const std::vector<engine::Ref<engine::Rigidbody>>& Rigidbodies() const { return _rigidbodies; }
 
     // The material the first collider shares (none without colliders); setting it gives it to all.
@@ -48,6 +48,8 @@ private:
     // editor-set
     std::vector<engine::Ref<engine::Collider>> _colliders;
 
+    // The entries of _colliders that have a body; the scene's list itself stays as it was set.
+    std::vector<engine::Ref<engine::Collider>> _limbs;
     std::vector<engine::Ref<engine::Rigidbody>> _rigidbodies;
 };
 

@@ -100,7 +100,8 @@ engine::Routine EndTrigger::WinSequence(GameCharacter* character) {
         .SetTimeMode(engine::TimeMode::Real)
         .SetTarget(*this)
         .OnComplete([this] { OnCameraSide.Invoke(); });
-    engine::Tweens::TimeScale(SlowMotionTimeScale, SlowMotionDuration);
+    // Slowing runs on the clock it slows, so it is still settling when the meter closes.
+    const engine::Tween slowMotion = engine::Tweens::TimeScale(SlowMotionTimeScale, SlowMotionDuration);
 
     GameUI& ui = GameUI::Instance();
     if (UIFinisherTap* tap = ui.FinisherTap()) tap->Owner().SetActive(true);
@@ -109,6 +110,8 @@ engine::Routine EndTrigger::WinSequence(GameCharacter* character) {
     const float meter = tap != nullptr ? tap->Bonus() : 0.0f;
     if (tap != nullptr) tap->Owner().SetActive(false);
 
+    // Two tweens writing the time scale would fight over it until the older one ended.
+    slowMotion.Kill();
     engine::Tweens::TimeScale(1.0f, NormalMotionDuration);
     camera.To(FlightCameraDuration, std::nullopt, GameCamera::Unchanged, GameCamera::Unchanged, FlightCameraDistance)
         .SetEase(engine::Ease::Linear);

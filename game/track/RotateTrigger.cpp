@@ -5,6 +5,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
@@ -35,6 +36,9 @@ void RotateTrigger::OnTriggerEnter(engine::Collider& other) {
     } catch (const engine::ArgumentOutOfRangeError& error) {
         throw engine::ArgumentOutOfRangeError("RotateTrigger on '" + std::string(Owner().Name()) + "': " + error.what());
     }
+    // A runner that already faces this way is left running: a turn holds the run for its whole
+    // length, so a zone repeating the facing would stop the runner once for each of its colliders.
+    if (!character->IsTurning() && character->GetTransform().Rotation() == engine::Quaternion::Euler(facing)) return;
     character->Rotate(facing, GetTransform().Position());
 }
 

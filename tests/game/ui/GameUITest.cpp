@@ -17,8 +17,14 @@
 #include "engine/ui/EventTrigger.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInput.h"
+#include "engine/ui/Text.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/UIBonus.h"
 #include "game/ui/UIEndScreen.h"
+#include "game/ui/UIFPS.h"
+#include "game/ui/UIFinisherTap.h"
+#include "game/ui/UISkin.h"
+#include "game/ui/VersionInfos.h"
 #include "game/ui/UICanvasCameraSetup.h"
 #include "game/ui/UIFade.h"
 #include "game/ui/UIPlayerInput.h"
@@ -36,11 +42,9 @@ namespace {
 constexpr const char* Stage = R"({"version": 1, "objects": [
   {"id": "game", "name": "[GAME]", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
   {"template": "Templates/Runner", "id": "runner"},
-  {"template": "Templates/GameUI", "id": "ui",
-   "fields": {"GameUI": {"_playerInput": "steering", "_endScreen": "endScreen"}}},
+  {"template": "Templates/GameUI", "id": "ui", "fields": {"GameUI": {"_playerInput": "steering"}}},
   {"id": "steering", "name": "Touch Steering",
-   "components": [{"type": "UIPlayerInput", "fields": {"_moveJoystickTrigger": "ui/steeringTrigger"}}]},
-  {"id": "endScreen", "name": "End Screen", "active": false, "components": [{"type": "UIEndScreen"}]}
+   "components": [{"type": "UIPlayerInput", "fields": {"_moveJoystickTrigger": "ui/steeringTrigger"}}]}
 ]})";
 constexpr float PixelsPerUnit = 96.0f;
 
@@ -77,7 +81,7 @@ protected:
     engine::Transform* runner = nullptr;
 };
 
-TEST_F(GameUITest, TheTemplateHoldsTheRootTheFadeTheHUDAndTheSteeringArea) {
+TEST_F(GameUITest, TheTemplateHoldsTheRootTheFadeTheHUDTheSteeringAreaAndTheEndScreens) {
     Build();
     engine::SceneObject& root = ui->Owner();
     EXPECT_EQ(root.Name(), "Game UI");
@@ -90,8 +94,35 @@ TEST_F(GameUITest, TheTemplateHoldsTheRootTheFadeTheHUDAndTheSteeringArea) {
     ASSERT_NE(area, nullptr);
     EXPECT_NE(area->Owner().GetComponent<engine::EventTrigger>(), nullptr);
     EXPECT_NE(root.GetTransform().Find("HUD/Bonus Meter/Fill"), nullptr);
-    EXPECT_EQ(ui->FinisherTap(), nullptr);  // screens of their own, placed by levels that have them
+    // The HUD's widgets, each with its component.
+    const struct {
+        const char* path;
+        bool (*has)(engine::SceneObject&);
+    } widgets[] = {
+        {"HUD/Bonus Meter", [](engine::SceneObject& o) { return o.GetComponent<game::UIBonus>() != nullptr; }},
+        {"HUD/Gear Doll", [](engine::SceneObject& o) { return o.GetComponent<game::UISkin>() != nullptr; }},
+        {"HUD/FPS/Text", [](engine::SceneObject& o) { return o.GetComponent<game::UIFPS>() != nullptr; }},
+        {"HUD/Version", [](engine::SceneObject& o) { return o.GetComponent<game::VersionInfos>() != nullptr; }},
+    };
+    for (const auto& widget : widgets) {
+        SCOPED_TRACE(widget.path);
+        engine::Transform* t = root.GetTransform().Find(widget.path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(widget.has(t->Owner()));
+        EXPECT_TRUE(t->Owner().ActiveInHierarchy());
+    }
+    // A development build labels itself with the version.
+    EXPECT_EQ(root.GetTransform().Find("HUD/Version")->Owner().GetComponent<engine::Text>()->GetText(), "v0.1.0");
+    // The two screens of the level end wait hidden.
+    ASSERT_NE(ui->FinisherTap(), nullptr);
+    EXPECT_EQ(ui->FinisherTap()->Owner().Name(), "Finisher Tap");
+    EXPECT_FALSE(ui->FinisherTap()->Owner().ActiveSelf());
+    EXPECT_EQ(ui->FinisherTap()->Bonus(), 0.0f);
+    ASSERT_NE(ui->EndScreen(), nullptr);
     EXPECT_EQ(ui->EndScreen()->Owner().Name(), "End Screen");
+    EXPECT_FALSE(ui->EndScreen()->Owner().ActiveSelf());
+    // Nothing is drawn over the fade, not even the end screen.
+    EXPECT_EQ(root.GetTransform().GetChild(root.GetTransform().ChildCount() - 1).Owner().Name(), "Fade");
 
     // The root canvas draws through the rig's UI camera, at the rig's distance.
     const auto* canvas = root.GetComponent<engine::Canvas>();
