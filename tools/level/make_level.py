@@ -343,19 +343,21 @@ def raised_camera_template():
     return {"version": 1, "root": root}
 
 
-def arch(material, width=7.0, height=3.6):
+def gate(material, width=7.0, height=3.6):
+    """Two pillars with lamps; no beam across, which the following camera would pass through."""
     return [
         part("Pillar L", [-width / 2, height / 2, 0], [0.4, height, 0.4], material),
         part("Pillar R", [width / 2, height / 2, 0], [0.4, height, 0.4], material),
-        part("Beam", [0, height, 0], [width + 0.4, 0.5, 0.5], material),
+        part("Lamp L", [-width / 2, height + 0.25, 0], [0.6, 0.6, 0.6], mat("Finish"), mesh_path=SPHERE),
+        part("Lamp R", [width / 2, height + 0.25, 0], [0.6, 0.6, 0.6], mat("Finish"), mesh_path=SPHERE),
     ]
 
 
 def tap_template():
-    kids = arch(mat("TapArch"))
-    for i in range(5):
-        kids.append(part("Dot %d" % i, [-2.4 + i * 1.2, 3.6, -0.27], [0.3, 0.3, 0.05], mat("Finish"),
-                         mesh_path=SPHERE, shadows=False))
+    kids = gate(mat("TapArch"))
+    for i in range(6):
+        kids.append(part("Stripe %d" % i, [-2.5 + i, 0.004, 0.6], [0.5, 0.008, 1.2],
+                         mat("TapArch") if i % 2 == 0 else mat("Finish"), shadows=False))
     root = obj("Tap Zone", id="tap", comps=[
         box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
         comp("TapTrigger", {"_timeRemaining": 4}, id="tapTrigger"),
@@ -369,7 +371,7 @@ def end_zone_template():
         for j in range(2):
             kids.append(part("Check %d %d" % (i, j), [-2.75 + i * 0.5, 0.006, 0.25 + j * 0.5], [0.5, 0.01, 0.5],
                              mat("Finish") if (i + j) % 2 == 0 else mat("FinishDark"), shadows=False))
-    kids += arch(mat("FinishDark"), width=7.0, height=4.0)
+    kids += gate(mat("FinishDark"), width=7.0, height=4.0)
     root = obj("End Zone", id="end", comps=[
         box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
         comp("EndTrigger", id="endTrigger"),
