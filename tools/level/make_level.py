@@ -211,8 +211,7 @@ def bonus_template():
         part("Gem", [0, 0.9, 0], [0.5, 0.5, 0.5], mat("Bonus"), rot=[45, 0, 45]),
         part("Core", [0, 0.9, 0], [0.42, 0.42, 0.42], mat("BonusCore"), mesh_path=SPHERE, shadows=False),
     ]
-    model = [spin_holder(gem), part("Shadow", [0, 0.01, 0], [0.7, 0.01, 0.7], mat("GrassDark"),
-                                    mesh_path=CYLINDER, shadows=False)]
+    model = [spin_holder(gem)]
     return pickup_root("Bonus", "Pickup", "Bonus", 0.6, model)
 
 
@@ -222,20 +221,19 @@ def malus_template():
     for i, rot in enumerate(dirs):
         spikes.append(part("Spike %d" % i, [0, 0.9, 0], [0.14, 1.15, 0.14], mat("MalusSpike"), rot=rot))
     body = [part("Ball", [0, 0.9, 0], [0.62, 0.62, 0.62], mat("Malus"), mesh_path=SPHERE)] + spikes
-    model = [spin_holder(body), part("Shadow", [0, 0.01, 0], [0.8, 0.01, 0.8], mat("GrassDark"),
-                                     mesh_path=CYLINDER, shadows=False)]
+    model = [spin_holder(body)]
     return pickup_root("Malus", "Malus", "Malus", 0.6, model)
 
 
 def gear_pickup_template(gear_set, slot):
     template = "Gear.%s.%s" % (gear_set, slot)
     # The piece itself, larger than on the runner, turning above a disc of its set's colour.
-    piece = instance(template, id="piece", pos=[0, 1.0, 0], scale=[2.2, 2.2, 2.2])
+    piece = instance(template, id="piece", pos=[0, 1.1, 0], scale=[1.2, 1.2, 1.2])
     model = [
         spin_holder([piece]),
         part("Pedestal", [0, 0.04, 0], [1.5, 0.08, 1.5], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER),
         part("Pedestal Top", [0, 0.09, 0], [1.2, 0.04, 1.2], mat("Pedestal"), mesh_path=CYLINDER, shadows=False),
-        part("Beam", [0, 2.4, 0], [0.08, 1.6, 0.08], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER, shadows=False),
+        part("Beam", [0, 3.0, 0], [0.06, 0.9, 0.06], GEAR_MATERIAL[gear_set], mesh_path=CYLINDER, shadows=False),
     ]
     return pickup_root("Gear %s %s" % (gear_set, slot), "Gear", "Gear", 0.7, model, gear_template=template)
 
@@ -245,7 +243,7 @@ def wall_template():
     thin zones that play the punch and the burst once each (the runner has five colliders)."""
     bricks = []
     rows = 3
-    h = 0.82
+    h = 0.7
     k = 0
     for row in range(rows):
         y = 0.41 + row * h
@@ -292,7 +290,7 @@ def wall_template():
         punch_zone,
         burst_zone,
     ]
-    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.3, 0], [6.6, 2.6, 1.0]), comp("DestroyableWall", id="destroyableWall")],
+    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall")],
                children=children)
     return {"version": 1, "root": root}
 
@@ -303,9 +301,9 @@ def chevrons(sign, y, z):
     for i in range(3):
         x = (-1.3 + i * 1.3) * sign
         kids.append(part("Arrow %d Up" % i, [x, y + 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
-                         rot=[0, 0, -40 * sign], shadows=False))
-        kids.append(part("Arrow %d Down" % i, [x, y - 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
                          rot=[0, 0, 40 * sign], shadows=False))
+        kids.append(part("Arrow %d Down" % i, [x, y - 0.22, z - 0.09], [0.18, 0.6, 0.05], mat("HazardDark"),
+                         rot=[0, 0, -40 * sign], shadows=False))
     kids.append(part("Leg L", [-1.8, y / 2, z + 0.05], [0.15, y, 0.15], mat("HazardDark")))
     kids.append(part("Leg R", [1.8, y / 2, z + 0.05], [0.15, y, 0.15], mat("HazardDark")))
     return kids
@@ -345,19 +343,21 @@ def raised_camera_template():
     return {"version": 1, "root": root}
 
 
-def arch(material, width=7.0, height=3.6):
+def gate(material, width=7.0, height=3.6):
+    """Two pillars with lamps; no beam across, which the following camera would pass through."""
     return [
         part("Pillar L", [-width / 2, height / 2, 0], [0.4, height, 0.4], material),
         part("Pillar R", [width / 2, height / 2, 0], [0.4, height, 0.4], material),
-        part("Beam", [0, height, 0], [width + 0.4, 0.5, 0.5], material),
+        part("Lamp L", [-width / 2, height + 0.25, 0], [0.6, 0.6, 0.6], mat("Finish"), mesh_path=SPHERE),
+        part("Lamp R", [width / 2, height + 0.25, 0], [0.6, 0.6, 0.6], mat("Finish"), mesh_path=SPHERE),
     ]
 
 
 def tap_template():
-    kids = arch(mat("TapArch"))
-    for i in range(5):
-        kids.append(part("Dot %d" % i, [-2.4 + i * 1.2, 3.6, -0.27], [0.3, 0.3, 0.05], mat("Finish"),
-                         mesh_path=SPHERE, shadows=False))
+    kids = gate(mat("TapArch"))
+    for i in range(6):
+        kids.append(part("Stripe %d" % i, [-2.5 + i, 0.004, 0.6], [0.5, 0.008, 1.2],
+                         mat("TapArch") if i % 2 == 0 else mat("Finish"), shadows=False))
     root = obj("Tap Zone", id="tap", comps=[
         box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
         comp("TapTrigger", {"_timeRemaining": 4}, id="tapTrigger"),
@@ -371,7 +371,7 @@ def end_zone_template():
         for j in range(2):
             kids.append(part("Check %d %d" % (i, j), [-2.75 + i * 0.5, 0.006, 0.25 + j * 0.5], [0.5, 0.01, 0.5],
                              mat("Finish") if (i + j) % 2 == 0 else mat("FinishDark"), shadows=False))
-    kids += arch(mat("FinishDark"), width=7.0, height=4.0)
+    kids += gate(mat("FinishDark"), width=7.0, height=4.0)
     root = obj("End Zone", id="end", comps=[
         box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
         comp("EndTrigger", id="endTrigger"),
@@ -422,8 +422,7 @@ def enemy_template():
         comp("Animator", {"_controller": "Animation/Enemy"}, id="animator"),
         sound("Lose", 0.8, id="loseSound"),
     ], children=[obj("Model", id="model", children=[hips]),
-                 part("Shadow", [0, 0.01, 0], [1.2, 0.01, 1.0], mat("GrassDark"), mesh_path=CYLINDER, shadows=False)]
-       + colliders)
+                 ] + colliders)
     return {"version": 1, "root": root}
 
 
@@ -435,6 +434,16 @@ def road_template():
         part("Lane Line R", [1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
         part("Curb L", [-ROAD_HALF - 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
         part("Curb R", [ROAD_HALF + 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
+    ])}
+
+
+def corner_template(direction):
+    """The square where the road turns: curbs only on the two outer sides."""
+    outer = -1 if direction == "Right" else 1
+    return {"version": 1, "root": obj("Corner " + direction, id="corner", static=True, children=[
+        part("Surface", [0, -0.06, 0], [2 * ROAD_HALF, 0.12, 2 * ROAD_HALF], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Curb Far", [0, 0.03, ROAD_HALF + 0.15], [2 * ROAD_HALF + 0.6, 0.2, 0.3], mat("Curb")),
+        part("Curb Side", [outer * (ROAD_HALF + 0.15), 0.03, 0], [0.3, 0.2, 2 * ROAD_HALF], mat("Curb")),
     ])}
 
 
@@ -466,6 +475,13 @@ def rock_template():
     return {"version": 1, "root": obj("Rock", id="rock", static=True, children=[
         part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8]),
         part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20]),
+    ])}
+
+
+def bush_template():
+    return {"version": 1, "root": obj("Bush", id="bush", static=True, children=[
+        part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("LeavesLight"), mesh_path=SPHERE),
+        part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("Leaves"), mesh_path=SPHERE),
     ])}
 
 
@@ -584,12 +600,15 @@ def write_templates():
         "EndZone": end_zone_template(),
         "Enemy": enemy_template(),
         "Road": road_template(),
+        "CornerRight": corner_template("Right"),
+        "CornerLeft": corner_template("Left"),
         "Ground": slab_template("Ground", "Grass"),
         "Plaza": slab_template("Plaza", "Stone", height=-0.05, collider=True),
         "Pit": pit_template(),
         "Tree": tree_template(),
         "Rock": rock_template(),
         "Post": post_template(),
+        "Bush": bush_template(),
     }
     for s in SETS:
         for slot in SLOTS:
@@ -818,7 +837,8 @@ class Level:
         pit_a, pit_b = jd + PIT_FROM, jd + PIT_TO
         # Road: the straight in two pieces around the river, the corner and the last stretch.
         self.add(instance("Track/Road", pos=[0, 0, -20], scale=[1, 1, pit_a + 20]))
-        self.add(instance("Track/Road", pos=[0, 0, pit_b], scale=[1, 1, td + ROAD_HALF - pit_b]))
+        self.add(instance("Track/Road", pos=[0, 0, pit_b], scale=[1, 1, td - ROAD_HALF - pit_b]))
+        self.add(instance("Track/Corner" + self.turn, pos=[0, 0, td]))
         last_len = self.end_along + 6 + ROAD_HALF
         self.add(instance("Track/Road", pos=[s * ROAD_HALF, 0, td], rot=[0, 90 * s, 0], scale=[1, 1, last_len - ROAD_HALF]))
         self.add(instance("Track/Pit", pos=[0, 0, pit_a], scale=[1, 1, pit_b - pit_a]))
@@ -848,6 +868,15 @@ class Level:
                 self.add(instance(kind, pos=[x, 0, z + rng.uniform(-2, 2)], rot=[0, rng.uniform(0, 360), 0],
                                   scale=[sc, sc, sc]))
             z += rng.uniform(7, 11)
+        # Bushes just off the curbs, where the portrait view still shows them.
+        z = 3.0
+        while z < td - 6:
+            side = -1 if rng.random() < 0.5 else 1
+            if not (pit_a - 2 < z < pit_b + 2):
+                sc = rng.uniform(0.7, 1.2)
+                self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z], rot=[0, rng.uniform(0, 360), 0],
+                                  scale=[sc, sc, sc]))
+            z += rng.uniform(5, 9)
         # Along the last stretch, on its near side (the far side is the arena).
         a = 4.0
         while a < self.end_along + 4:

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/content/BuildSettings.h"
 #include "engine/core/Log.h"
@@ -11,9 +15,12 @@
 #include "engine/physics/Physics.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/gameplay/EndTrigger.h"
+#include "game/gameplay/EnemyCharacter.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
+#include "game/track/DestroyableWall.h"
 #include "game/track/PickUps.h"
 #include "game/track/RotateTrigger.h"
 #include "game/ui/GameUI.h"
@@ -58,13 +65,25 @@ PickupCount CountPickups(World& world, const Vector3& turn, float turnSign) {
 
 }  // namespace
 
-// The build's first scene played by nobody: the runner keeps to the centre line, takes what lies
-// on it, turns at the corner, jumps the river, and reaches the end zone in about a minute; without
-// god mode the end is a loss and the end screen comes up. Nothing logs an error on the way.
-TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
+struct LevelCase {
+    int32_t buildIndex;
+    double minSeconds, maxSeconds;
+};
+
+void PrintTo(const LevelCase& level, std::ostream* os) {
+    *os << "scene " << level.buildIndex << ", " << level.minSeconds << "-" << level.maxSeconds << " s";
+}
+
+class Level1Test : public ::testing::TestWithParam<LevelCase> {};
+
+// The build's levels played by nobody: the runner keeps to the centre line, takes what lies on it,
+// turns at the corner, jumps the river, and reaches the end zone in the level's time; without god
+// mode the end is a loss and the end screen comes up. Nothing logs an error on the way.
+TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
+    const LevelCase level = GetParam();
     engine::testing::TestWorld w;
     BuildSettings::Current().ApplyTo(w.GetWorld());
-    w.GetWorld().LoadSceneNow(0);
+    w.GetWorld().LoadSceneNow(level.buildIndex);
     w.Step();
 
     game::PlayerInfo* player = game::Game::Instance().Player();
@@ -92,8 +111,8 @@ TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
         jumped = jumped || runner->IsJumping();
     }
     ASSERT_TRUE(end->HasPlayed()) << "the runner stood at " << ::testing::PrintToString(runner->GetTransform().Position());
-    EXPECT_GE(seconds, 45.0);
-    EXPECT_LE(seconds, 75.0);
+    EXPECT_GE(seconds, level.minSeconds);
+    EXPECT_LE(seconds, level.maxSeconds);
     EXPECT_TRUE(jumped);
     const Vector3 facing = runner->GetTransform().Forward();
     EXPECT_NEAR(facing.x, turnSign, 1e-3f);
@@ -112,6 +131,64 @@ TEST(Level1Test, ARunWithoutSteeringReachesTheEnd) {
     if (game::UIEndScreen* screen = game::GameUI::Instance().EndScreen()) {
         EXPECT_TRUE(screen->Owner().ActiveInHierarchy());
     }
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    Physics::ResetSettings();
+}
+
+// Level1 is the first scene and runs about a minute; Level2 is the short one with the left turn.
+INSTANTIATE_TEST_SUITE_P(Levels, Level1Test, ::testing::Values(LevelCase{0, 45, 75}, LevelCase{1, 30, 60}),
+                         [](const ::testing::TestParamInfo<LevelCase>& levelInfo) {
+                             return "Level" + std::to_string(levelInfo.param.buildIndex + 1);
+                         });
+
+// In god mode the fight is won; with the finisher meter left empty the enemy flies through the
+// first wall behind it, which bursts from the enemy's contacts, and lands 5 beyond it.
+TEST(Level1Test, AWonFightSendsTheEnemyThroughTheFirstWall) {
+    engine::testing::TestWorld w;
+    BuildSettings::Current().ApplyTo(w.GetWorld());
+    w.GetWorld().LoadSceneNow(0);
+    w.Step();
+    game::PlayerInfo* player = game::Game::Instance().Player();
+    ASSERT_NE(player, nullptr);
+    player->GoToGodMod();
+    game::EndTrigger* end = FindLive<game::EndTrigger>(w.GetWorld());
+    game::EnemyCharacter* marker = FindLive<game::EnemyCharacter>(w.GetWorld());
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(marker, nullptr);
+    Transform* enemy = marker->GetTransform().Parent();
+    ASSERT_NE(enemy, nullptr);
+    const Vector3 enemyStart = enemy->Position();
+
+    // The walls behind the enemy, nearest first.
+    std::vector<game::DestroyableWall*> walls;
+    for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i) {
+        SceneObject& o = w.GetWorld().ObjectAt(i);
+        if (!o.ActiveInHierarchy()) continue;
+        game::DestroyableWall* wall = o.GetComponent<game::DestroyableWall>();
+        if (wall == nullptr) continue;
+        const Vector3 at = o.GetTransform().Position();
+        if (std::fabs(at.x - enemyStart.x) < 0.5f && at.z > enemyStart.z) walls.push_back(wall);
+    }
+    std::sort(walls.begin(), walls.end(), [](auto* a, auto* b) {
+        return a->GetTransform().Position().z < b->GetTransform().Position().z;
+    });
+    ASSERT_EQ(walls.size(), 5u);
+    // A burst wall's bricks turn dynamic, shrink away and lose their bodies within a second.
+    auto standing = [](const game::DestroyableWall* wall) {
+        std::vector<Rigidbody*> bricks;
+        wall->Owner().GetComponentsInChildren<Rigidbody>(bricks);
+        return std::count_if(bricks.begin(), bricks.end(), [](const Rigidbody* b) { return b->IsKinematic(); });
+    };
+    const auto bricksPerWall = standing(walls[0]);
+    ASSERT_GT(bricksPerWall, 0);
+
+    for (int i = 0; i < 60 * 60 && !end->HasPlayed(); ++i) w.Step();
+    ASSERT_TRUE(end->HasPlayed());
+    // Approach, camera and the finisher's 2.75 s of real time, then the flight.
+    w.StepSeconds(8.0);
+    EXPECT_NEAR(enemy->Position().z, walls[0]->GetTransform().Position().z + 5.0f, 0.05f);
+    EXPECT_EQ(standing(walls[0]), 0);
+    for (std::size_t i = 1; i < walls.size(); ++i) EXPECT_EQ(standing(walls[i]), bricksPerWall) << "wall " << i;
     EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
     Physics::ResetSettings();
 }
