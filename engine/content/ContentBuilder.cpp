@@ -176,6 +176,9 @@ void ContentBuilder::ApplyProperties(SceneObject& o, const Json& entry, bool pla
     if (auto it = entry.find("static"); it != entry.end()) {
         PathScope at(_ctx, "static");
         o.SetStatic(ReadFlag(*it, _ctx));
+    } else if (plain && o.GetTransform().Parent() != nullptr && o.GetTransform().Parent()->Owner().IsStatic()) {
+        // Scenery is marked once at its root: the pieces written inside it stand still too.
+        o.SetStatic(true);
     }
     if (auto it = entry.find("layer"); it != entry.end()) {
         PathScope at(_ctx, "layer");

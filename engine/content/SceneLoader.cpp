@@ -1,5 +1,7 @@
 #include "engine/content/SceneLoader.h"
 
+#include "engine/render/StaticBatchingUtility.h"
+
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/ContentBuilder.h"
 #include "engine/content/ResourceCache.h"
@@ -57,7 +59,12 @@ std::vector<SceneDefinition> SceneLoader::Definitions(const std::vector<std::str
     for (const std::string& path : relativePaths) {
         SceneDefinition d;
         d.name = std::filesystem::path(path).stem().string();
-        d.build = [path](Scene&) { LoadAsset(path); };
+        // The build's scenes are the shipped levels: their static scenery is combined into batches
+        // as they load, as a player build would have it baked.
+        d.build = [path](Scene&) {
+            const std::vector<SceneObject*> roots = LoadAsset(path);
+            StaticBatchingUtility::Combine(roots);
+        };
         out.push_back(std::move(d));
     }
     return out;

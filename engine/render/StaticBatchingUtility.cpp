@@ -18,8 +18,16 @@ constexpr std::size_t MaxBatchVertices = 1u << 20;
 }
 
 std::size_t StaticBatchingUtility::Combine(SceneObject& root) {
+    SceneObject* roots[] = {&root};
+    return Combine(std::span<SceneObject* const>(roots));
+}
+
+std::size_t StaticBatchingUtility::Combine(std::span<SceneObject* const> roots) {
+    if (roots.empty()) return 0;
     std::vector<MeshRenderer*> renderers;
-    root.GetComponentsInChildren<MeshRenderer>(renderers, false);
+    for (SceneObject* root : roots)
+        if (root != nullptr) root->GetComponentsInChildren<MeshRenderer>(renderers, false);
+    if (renderers.empty()) return 0;
     using Key = std::tuple<const Material*, int32_t, int32_t, bool>;
     std::map<Key, std::vector<std::pair<MeshRenderer*, int32_t>>> groups;
     for (MeshRenderer* r : renderers) {
@@ -36,7 +44,7 @@ std::size_t StaticBatchingUtility::Combine(SceneObject& root) {
     }
 
     std::size_t batched = 0;
-    RenderSystem& system = RenderSystem::Of(root.GetWorld());
+    RenderSystem& system = RenderSystem::Of(renderers.front()->Owner().GetWorld());
     for (auto& [key, members] : groups) {
         if (members.size() < 2) continue;  // nothing to gain
         std::size_t i = 0;

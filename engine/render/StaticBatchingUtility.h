@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace engine {
 
@@ -15,6 +16,9 @@ class World;
 class StaticBatchingUtility {
 public:
     static std::size_t Combine(SceneObject& root);
+    // The same across several roots at once (a scene's), so that many small static objects of the
+    // same look (posts, trees along a track) share batches.
+    static std::size_t Combine(std::span<SceneObject* const> roots);
 };
 
 }  // namespace engine

@@ -9,7 +9,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/math/Math.h"
+#include "engine/tween/Tweens.h"
 #include "game/gameplay/GameCharacter.h"
+#include "library/camera/TargetCamera.h"
 
 namespace game {
 
@@ -39,7 +42,20 @@ void RotateTrigger::OnTriggerEnter(engine::Collider& other) {
     // A runner that already faces this way is left running: a turn holds the run for its whole
     // length, so a zone repeating the facing would stop the runner once for each of its colliders.
     if (!character->IsTurning() && character->GetTransform().Rotation() == engine::Quaternion::Euler(facing)) return;
+    if (!character->IsTurning()) TurnCamera(character->GetTransform().EulerAngles().y, facing.y);
     character->Rotate(facing, GetTransform().Position());
+}
+
+void RotateTrigger::TurnCamera(float fromYaw, float toYaw) {
+    // The rig turns with the runner, by the same angle and over the same time: a portrait screen
+    // that kept looking down the old direction would show the new stretch of track side-on.
+    if (!library::TargetCamera::HasInstance()) return;
+    library::TargetCamera* rig = &library::TargetCamera::Instance();
+    const float end = rig->Yaw() + engine::Math::DeltaAngle(fromYaw, toYaw);
+    engine::Tweens::To([rig] { return rig->Yaw(); }, [rig](float v) { rig->SetYaw(v); }, end,
+                       GameCharacter::RotateDuration)
+        .SetEase(engine::Ease::Linear)
+        .SetTarget(*rig);
 }
 
 void RotateTrigger::DeclareFields(engine::Declaration<RotateTrigger>& d) {

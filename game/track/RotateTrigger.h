@@ -33,6 +33,8 @@ public:
     }
 
 private:
+    static void TurnCamera(float fromYaw, float toYaw);
+
     // editor-set
     Direction _direction = Direction::Right;
 };

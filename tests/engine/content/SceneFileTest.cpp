@@ -76,6 +76,14 @@ TEST_F(SceneFiles, SetsObjectsTransformsAndActivity) {
     EXPECT_EQ(track.GetTransform().LocalEulerAngles(), Vector3(0, 90, 0));
     EXPECT_EQ(track.GetTransform().LocalScale(), Vector3(2, 1, 2));
     EXPECT_EQ(Child(track, "Anchor").LocalPosition(), Vector3(1, 2, 3));
+    EXPECT_TRUE(Child(track, "Anchor").Owner().IsStatic());  // written inside a static object
+    SceneLoader::LoadText(R"({"version": 1, "objects": [{"name": "Gate", "static": true, "children": [
+        {"name": "Bar", "static": false, "children": [{"name": "Light"}]}, {"name": "Post"}]}]})",
+                          "gate.json");
+    SceneObject& gate = Named("Gate");
+    EXPECT_FALSE(Child(gate, "Bar").Owner().IsStatic());
+    EXPECT_FALSE(Child(gate, "Bar/Light").Owner().IsStatic());
+    EXPECT_TRUE(Child(gate, "Post").Owner().IsStatic());
 
     SceneObject& holder = Named("Spin Holder");
     EXPECT_FALSE(holder.ActiveSelf());

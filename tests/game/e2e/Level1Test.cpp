@@ -16,6 +16,7 @@
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/EnemyCharacter.h"
 #include "game/gameplay/GameCharacter.h"
@@ -190,5 +191,29 @@ TEST(Level1Test, AWonFightSendsTheEnemyThroughTheFirstWall) {
     EXPECT_EQ(standing(walls[0]), 0);
     for (std::size_t i = 1; i < walls.size(); ++i) EXPECT_EQ(standing(walls[i]), bricksPerWall) << "wall " << i;
     EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    Physics::ResetSettings();
+}
+
+// The levels' scenery is marked static once at each prop's root; loading the level as a build
+// scene combines it into batches, so a long track of posts and trees costs a few draws.
+TEST(Level1Test, TheSceneryDrawsFromStaticBatches) {
+    engine::testing::TestWorld w;
+    BuildSettings::Current().ApplyTo(w.GetWorld());
+    w.GetWorld().LoadSceneNow(0);
+    std::size_t scenery = 0, batched = 0, moving = 0;
+    for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i) {
+        SceneObject& o = w.GetWorld().ObjectAt(i);
+        const auto* r = o.GetComponent<MeshRenderer>();
+        if (r == nullptr || !o.ActiveInHierarchy()) continue;
+        if (!o.IsStatic()) {
+            moving += r->IsPartOfStaticBatch() ? 1 : 0;
+            continue;
+        }
+        ++scenery;
+        batched += r->IsPartOfStaticBatch() ? 1 : 0;
+    }
+    EXPECT_GT(scenery, 100u);
+    EXPECT_GT(batched, scenery * 9 / 10);
+    EXPECT_EQ(moving, 0u);  // pickups, walls and characters draw on their own
     Physics::ResetSettings();
 }

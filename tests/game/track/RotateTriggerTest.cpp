@@ -5,7 +5,9 @@
 
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Errors.h"
+#include "engine/math/Math.h"
 #include "game/track/RotateTrigger.h"
+#include "library/camera/TargetCamera.h"
 #include "tests/game/ui/SteeringFixture.h"
 
 namespace game {
@@ -60,12 +62,19 @@ TEST_F(RotateTriggerTest, TwoRightZonesLeaveTheRunnerRunningAlongPlusXAndSteerin
     EXPECT_NEAR(Position().z, 8.0f - 2.5f, 0.05f);
 }
 
-TEST_F(RotateTriggerTest, ALeftZoneTurnsTheRunnerToMinusX) {
+TEST_F(RotateTriggerTest, ALeftZoneTurnsTheRunnerToMinusXAndTheCameraTurnsWithIt) {
     Build();
+    library::TargetCamera& rig = library::TargetCamera::Instance();
+    const float yaw = rig.Yaw();
     AddZone("Turn", {0, 0, 8}, {6, 4, 1}, R"("Left")");
     tw.StepSeconds(1.6);
     EXPECT_NEAR(Facing().x, -1.0f, 1e-4f);
     EXPECT_NEAR(Facing().z, 0.0f, 1e-4f);
+    // By the same quarter turn, once, although every runner collider passed the zone.
+    EXPECT_NEAR(engine::Math::DeltaAngle(yaw, rig.Yaw()), -90.0f, 0.01f);
+    AddZone("Again", {-20, 0, 8}, {1, 4, 12}, R"("Left")");
+    tw.StepSeconds(2.5);
+    EXPECT_NEAR(engine::Math::DeltaAngle(yaw, rig.Yaw()), -90.0f, 0.01f);
 }
 
 TEST_F(RotateTriggerTest, ADirectionOutsideRightAndLeftIsAnErrorAndTheRunnerGoesStraightOn) {
