@@ -70,6 +70,9 @@ public:
     const GpuSlot& Gpu() const { return _gpu; }
 
 private:
+    // Refills its meshes every frame in place, keeping their storage.
+    friend class DynamicBatcher;
+
     struct SubMesh {
         uint32_t start = 0;
         uint32_t count = 0;

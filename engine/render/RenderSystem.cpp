@@ -368,16 +368,55 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
 }
 
 void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow) {
-    for (const QueuedDraw& q : draws) {
+    // Neighbours in the queue that a dynamic batch can take: small meshes of renderers (static
+    // batches are combined already) without values of their own, with the same material and the
+    // same shadow receiving. The queue is sorted by material, so they come in runs.
+    auto batchable = [this](const QueuedDraw& q) {
+        return _dynamicBatching && q.renderer != nullptr && q.properties == nullptr && q.draw.mesh != nullptr &&
+               DynamicBatcher::Batchable(*q.draw.mesh);
+    };
+    auto together = [&](const QueuedDraw& a, const QueuedDraw& b) {
+        if (replacement == nullptr && a.draw.material != b.draw.material) return false;
+        return shadow || a.renderer->ReceiveShadows() == b.renderer->ReceiveShadows();
+    };
+    for (std::size_t i = 0; i < draws.size();) {
+        const QueuedDraw& q = draws[i];
         const Material* material = replacement != nullptr ? replacement : q.draw.material;
         DrawItem item{q.draw.mesh, q.draw.indexStart, q.draw.indexCount, material, 0, q.draw.objectToWorld,
                       q.properties};
         item.receiveShadows = q.renderer != nullptr ? q.renderer->ReceiveShadows() : true;
+        std::size_t next = i + 1;
+        bool combined = false;
+        if (batchable(q)) {
+            std::size_t vertices = static_cast<std::size_t>(q.draw.mesh->VertexCount());
+            while (next < draws.size() && batchable(draws[next]) && together(q, draws[next]) &&
+                   vertices + static_cast<std::size_t>(draws[next].draw.mesh->VertexCount()) <=
+                       DynamicBatcher::MaxBatchVertices) {
+                vertices += static_cast<std::size_t>(draws[next].draw.mesh->VertexCount());
+                ++next;
+            }
+            if (next - i >= 2) {
+                _batchMembers.clear();
+                for (std::size_t m = i; m < next; ++m)
+                    _batchMembers.push_back({draws[m].draw.mesh, draws[m].draw.indexStart, draws[m].draw.indexCount,
+                                             &draws[m].draw.objectToWorld});
+                const Mesh& mesh = _dynamicBatcher.Combine(_batchMembers);
+                item.mesh = &mesh;
+                item.indexStart = mesh.IndexStart(0);
+                item.indexCount = mesh.IndexCount(0);
+                item.objectToWorld = Matrix4x4::Identity();
+                combined = true;
+            } else {
+                next = i + 1;
+            }
+        }
         const int32_t passes = replacement != nullptr ? 1 : material->GetShader()->PassCount();
         for (int32_t p = 0; p < passes; ++p) {
             item.pass = p;
             Submit(item, shadow, q.renderer == nullptr);
+            if (combined) ++_stats.dynamicBatchedDrawCalls;
         }
+        i = next;
     }
 }
 
@@ -589,6 +628,7 @@ void RenderSystem::Render() {
     World& world = World::Current();
     _backend->BeginFrame();
     _stats = RenderStats{};
+    _dynamicBatcher.BeginFrame();
     const ScreenState& screen = world.GetScreen();
     _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
     SetTarget(*_screen);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/DynamicBatcher.h"
 #include "engine/render/Image.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderBackend.h"
@@ -57,6 +58,9 @@ public:
     // The screen texture into the window (platforms with a window call this after a frame).
     void Present(int32_t windowWidth, int32_t windowHeight);
 
+    // Small meshes sharing a material are drawn together (on by default; see DynamicBatcher).
+    bool DynamicBatching() const { return _dynamicBatching; }
+    void SetDynamicBatching(bool enabled) { _dynamicBatching = enabled; }
     const RenderStats& LastFrameStats() const { return _stats; }
     int64_t TotalDrawCalls() const { return _totalDrawCalls; }
     int64_t FramesRendered() const { return _framesRendered; }
@@ -161,6 +165,9 @@ private:
     std::vector<Camera*> _frameCameras;
     std::vector<std::pair<int32_t, RenderOverlay*>> _frameOverlays;
     std::vector<std::pair<Ref<Renderer>, bool>> _visibilityChanges;
+    DynamicBatcher _dynamicBatcher;
+    bool _dynamicBatching = true;
+    std::vector<DynamicBatcher::Member> _batchMembers;
     std::vector<Renderer*> _renderers;
     std::vector<Light*> _lights;
     std::vector<ParticleSystem*> _particleSystems;

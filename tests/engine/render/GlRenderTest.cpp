@@ -2,6 +2,8 @@
 // Mesa gives one without a display) and skip with the reason where none can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
@@ -200,6 +202,41 @@ TEST(GlRenderTest, CubeCastsAHardShadowOnTheFloor) {
     int lightest = 0;
     for (int y = 40; y < 52; ++y) lightest = std::max<int>(lightest, unshadowed.At(32, y).r);
     EXPECT_GT(lightest, 200) << "shadows off in the quality settings: no shadow";
+}
+
+// Combining small meshes must not change a pixel: placement, turned and mirrored pieces, normals
+// for the light, and shadows cast and received all come out as the single draws gave them.
+TEST(GlRenderTest, DynamicBatchesDrawExactlyWhatSingleDrawsDraw) {
+    GlWorld gl(96, 64);
+    GR_REQUIRE_GL(gl);
+    Scene scene(gl);
+    QualitySettings::SetShadows(ShadowQuality::HardOnly);
+    scene.light->GetTransform().SetEulerAngles({50, -30, 0});
+    scene.light->SetShadows(LightShadows::Hard);
+    scene.camera->GetTransform().SetPosition({0, 3, -2});
+    scene.camera->GetTransform().SetEulerAngles({30, 0, 0});
+    SceneObject& floor = Primitives::CreateObject(PrimitiveType::Plane);
+    floor.GetTransform().SetPosition({0, -0.5f, 6});
+    floor.GetComponent<MeshRenderer>()->SetSharedMaterial(LitColor(Color::White()));
+    auto orange = LitColor(Color(0.9f, 0.5f, 0.1f, 1));
+    for (int i = 0; i < 5; ++i) {
+        MeshRenderer& r = scene.Cube({static_cast<float>(i) * 1.3f - 2.6f, 0, 6}, orange, 0.8f);
+        r.GetTransform().SetEulerAngles({0, 20.0f * static_cast<float>(i), 10});
+        if (i == 3) r.GetTransform().SetLocalScale({-0.8f, 0.8f, 0.8f});  // mirrored
+    }
+    RenderSystem& rs = RenderSystem::Of(gl.world->GetWorld());
+    gl.world->Step();
+    const Image batched = gl.Screen();
+    EXPECT_GT(rs.LastFrameStats().dynamicBatchedDrawCalls, 0);
+    rs.SetDynamicBatching(false);
+    gl.world->Step();
+    const Image single = gl.Screen();
+    EXPECT_EQ(rs.LastFrameStats().dynamicBatchedDrawCalls, 0);
+    int worst = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) worst = std::max(worst, ColorDistance(batched.At(x, y), single.At(x, y)));
+    EXPECT_LE(worst, 6);
+    QualitySettings::SetShadows(ShadowQuality::Disable);
 }
 
 TEST(GlRenderTest, FogBlendsDistantObjectsIntoTheFogColour) {

@@ -5,6 +5,7 @@
 
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -126,6 +127,33 @@ TEST(RenderSystemTest, MaterialInstanceIsCopiedOnceAndLeavesTheSharedOneAlone) {
     EXPECT_NE(instances[0], instances[1]);
 }
 
+TEST(RenderSystemTest, SmallMeshesOfOneMaterialDrawTogetherUnlessTheyCarryValuesOfTheirOwn) {
+    TestWorld tw;
+    MakeCamera(tw, Color::Black());
+    QualitySettings::SetShadows(ShadowQuality::Disable);
+    auto red = std::make_shared<Material>("Standard");
+    auto blue = std::make_shared<Material>("Standard");
+    std::vector<MeshRenderer*> cubes;
+    for (int i = 0; i < 5; ++i)
+        cubes.push_back(CubeAt(tw, {static_cast<float>(i) - 2.0f, 0, 10}, i < 3 ? red : blue).GetComponent<MeshRenderer>());
+    RenderSystem& rs = RenderSystem::Of(tw.GetWorld());
+    tw.Step();
+    EXPECT_EQ(rs.LastFrameStats().drawCalls, 2);  // three red, two blue
+    EXPECT_EQ(rs.LastFrameStats().dynamicBatchedDrawCalls, 2);
+    EXPECT_EQ(rs.LastFrameStats().triangles, 5 * 12);
+
+    // A renderer with its own values draws alone; so does everything with batching off.
+    MaterialPropertyBlock block;
+    block.SetColor("_Color", Color::Green());
+    cubes[0]->SetPropertyBlock(block);
+    tw.Step();
+    EXPECT_EQ(rs.LastFrameStats().drawCalls, 3);
+    rs.SetDynamicBatching(false);
+    tw.Step();
+    EXPECT_EQ(rs.LastFrameStats().drawCalls, 5);
+    EXPECT_EQ(rs.LastFrameStats().dynamicBatchedDrawCalls, 0);
+}
+
 TEST(RenderSystemTest, StaticBatchDrawsNeighbouringMembersInOneCall) {
     TestWorld tw;
     MakeCamera(tw, Color::Black());
@@ -143,7 +171,9 @@ TEST(RenderSystemTest, StaticBatchDrawsNeighbouringMembersInOneCall) {
     moving.GetTransform().SetParent(&root.GetTransform());
 
     tw.Step();
-    EXPECT_EQ(RenderSystem::Of(tw.GetWorld()).LastFrameStats().drawCalls, 7);
+    // Before: small cubes of one material, combined on the fly.
+    EXPECT_EQ(RenderSystem::Of(tw.GetWorld()).LastFrameStats().drawCalls, 1);
+    EXPECT_EQ(RenderSystem::Of(tw.GetWorld()).LastFrameStats().dynamicBatchedDrawCalls, 1);
     EXPECT_EQ(StaticBatchingUtility::Combine(root), 6u);
     EXPECT_FALSE(moving.GetComponent<MeshRenderer>()->IsPartOfStaticBatch());
     tw.Step();
