@@ -1,5 +1,6 @@
 #include "engine/render/Primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -88,10 +89,9 @@ void Lathe(Builder& b, int32_t rings, int32_t segments, Profile profile) {
     }
 }
 
-std::shared_ptr<Mesh> Sphere() {
+std::shared_ptr<Mesh> Sphere(int32_t rings = 24, int32_t segments = 32) {
     Builder b;
-    const int32_t rings = 24;
-    Lathe(b, rings, 32, [&](int32_t i, float& r, float& y, Vector2& n) {
+    Lathe(b, rings, segments, [&](int32_t i, float& r, float& y, Vector2& n) {
         const float phi = Math::PI * static_cast<float>(i) / rings - Math::PI / 2;
         r = std::cos(phi) * 0.5f;
         y = std::sin(phi) * 0.5f;
@@ -165,6 +165,10 @@ std::shared_ptr<Mesh> Quad() {
 }
 
 }  // namespace
+
+std::shared_ptr<Mesh> Primitives::MakeSphere(int32_t rings, int32_t segments) {
+    return Sphere(std::max(2, rings), std::max(3, segments));
+}
 
 const std::shared_ptr<Mesh>& Primitives::SharedMesh(PrimitiveType type) {
     static const std::shared_ptr<Mesh> meshes[6] = {Sphere(), Capsule(), Cylinder(), Cube(), Plane(), Quad()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ class Primitives {
 public:
     // One shared mesh per kind.
     static const std::shared_ptr<Mesh>& SharedMesh(PrimitiveType type);
+    // A sphere of diameter 1 with the given number of rings (pole to pole) and segments (around):
+    // the shared one has 24 and 32; a low-poly look, and meshes small enough to batch, want fewer.
+    static std::shared_ptr<Mesh> MakeSphere(int32_t rings, int32_t segments);
     // A new object with a mesh filter and a mesh renderer drawing the shape with the default
     // lit material. (Colliders come from the physics module.)
     static SceneObject& CreateObject(PrimitiveType type, std::string name = {}, Transform* parent = nullptr);

@@ -154,6 +154,18 @@ std::unique_ptr<SharedAsset<Mesh>> ReadMesh(const std::filesystem::path& file, s
         for (const auto& [n, type] : kinds)
             if (name == n) mesh = std::make_shared<Mesh>(*Primitives::SharedMesh(type));
         if (mesh == nullptr) r.Fail("/primitive", "expected Sphere, Capsule, Cylinder, Cube, Plane or Quad, not '" + name + "'");
+        // A sphere may say how fine it is: {"primitive": "Sphere", "rings": 6, "segments": 10}.
+        auto count = [&](const char* key, int32_t low, int32_t high, int32_t fallback) {
+            if (!j.contains(key)) return fallback;
+            const Json& v = j[key];
+            if (name != "Sphere") r.Fail(std::string("/") + key, std::string("only a Sphere takes \"") + key + "\"");
+            if (!v.is_number_integer() || v.get<int64_t>() < low || v.get<int64_t>() > high)
+                r.Fail(std::string("/") + key,
+                       "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            return static_cast<int32_t>(v.get<int64_t>());
+        };
+        const int32_t rings = count("rings", 2, 64, 24), segments = count("segments", 3, 128, 32);
+        if (name == "Sphere" && (rings != 24 || segments != 32)) mesh = Primitives::MakeSphere(rings, segments);
     } else {
         mesh = std::make_shared<Mesh>();
         auto points = [&](const char* key, std::size_t n) {

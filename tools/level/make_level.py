@@ -24,7 +24,8 @@ RES = ASSETS / "resources"
 TEMPLATES = RES / "Templates" / "Track"
 
 CUBE = "Runner/Meshes/Cube"
-SPHERE = "Runner/Meshes/Sphere"
+# A low-poly sphere: the look of the track, and small enough for the renderer to batch.
+SPHERE = "Track/Meshes/Sphere"
 CYLINDER = "Runner/Meshes/Cylinder"
 
 SETS = ["Grapplor", "Dance", "Cat"]

@@ -9,6 +9,7 @@
 #include "engine/content/Cloner.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Errors.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -139,6 +140,7 @@ TEST(RenderFieldsTest, RenderersTakeMaterialsMeshesSpritesAndTargetsByResourcePa
     assets.Write("Materials/Glow.mat.json", R"({"shader": "Shaders/Tint"})");
     assets.Write("Meshes/Tile.mesh.json", R"({"vertices": [[0,0,0],[0,0,1],[1,0,1],[1,0,0]], "triangles": [0,1,2,0,2,3]})");
     assets.Write("Meshes/Box.mesh.json", R"({"primitive": "Cube"})");
+    assets.Write("Meshes/Pebble.mesh.json", R"({"primitive": "Sphere", "rings": 6, "segments": 8})");
     assets.Write("Sprites/Coin.sprite.json", R"({"texture": "Textures/Coin", "pixelsPerUnit": 2})");
     assets.Write("Targets/Reflection.rendertexture.json", R"({"width": 64, "height": 32})");
 
@@ -146,7 +148,8 @@ TEST(RenderFieldsTest, RenderersTakeMaterialsMeshesSpritesAndTargetsByResourcePa
         {"name": "Tile", "components": [
             {"type": "MeshFilter", "fields": {"_mesh": "Meshes/Tile"}},
             {"type": "MeshRenderer", "fields": {"_materials": ["Materials/Track", "Materials/Glow"]}}],
-         "children": [{"name": "Box", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Meshes/Box"}}]}]},
+         "children": [{"name": "Box", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Meshes/Box"}}]},
+                      {"name": "Pebble", "components": [{"type": "MeshFilter", "fields": {"_mesh": "Meshes/Pebble"}}]}]},
         {"name": "Coin", "components": [{"type": "SpriteRenderer", "fields": {"_sprite": "Sprites/Coin"}}]},
         {"name": "Mirror", "components": [{"type": "Camera", "fields": {"_targetTexture": "Targets/Reflection"}}]}
       ]})",
@@ -174,6 +177,9 @@ TEST(RenderFieldsTest, RenderersTakeMaterialsMeshesSpritesAndTargetsByResourcePa
     EXPECT_EQ(tile->VertexCount(), 4);
     EXPECT_EQ(tile->Normals()[0], Vector3::Up()) << "normals are recalculated when the file has none";
     EXPECT_EQ(roots[0]->GetTransform().GetChild(0).Owner().GetComponent<MeshFilter>()->SharedMesh()->VertexCount(), 24);
+    const Mesh* pebble = roots[0]->GetTransform().GetChild(1).Owner().GetComponent<MeshFilter>()->SharedMesh();
+    EXPECT_LT(pebble->VertexCount(), Primitives::SharedMesh(PrimitiveType::Sphere)->VertexCount() / 5);
+    EXPECT_NEAR(pebble->GetBounds().extents.y, 0.5f, 1e-4f);
 
     const auto* sprite = roots[1]->GetComponent<SpriteRenderer>();
     ASSERT_NE(sprite->GetSprite(), nullptr);
@@ -203,20 +209,27 @@ TEST(RenderFieldsTest, BrokenRenderAssetFilesNameTheFileAndThePlace) {
         {"Materials/Bad.mat.json", R"({"shader": "Standard", "mainTexture": "Textures/Missing"})", "Textures/Missing"},
         {"Materials/Bad.mat.json", R"({"shader": )", "not JSON"},
         {"Materials/Bad.mat.json", R"({"color": [1, 0, 0]})", "/shader"},
+        {"Meshes/Bad.mesh.json", R"({"primitive": "Sphere", "rings": 1})", "/rings"},
+        {"Meshes/Bad.mesh.json", R"({"primitive": "Cube", "segments": 8})", "only a Sphere"},
     };
     for (const Case& c : cases) {
         TestWorld tw;
         AssetFolder assets;
         assets.Write(c.file, c.text);
         try {
-            SceneLoader::LoadText(R"({"version": 1, "objects": [{"components": [
-                {"type": "MeshRenderer", "fields": {"_materials": ["Materials/Bad"]}}]}]})",
-                                  "scene");
+            if (std::string_view(c.file).starts_with("Meshes/"))
+                SceneLoader::LoadText(R"({"version": 1, "objects": [{"components": [
+                    {"type": "MeshFilter", "fields": {"_mesh": "Meshes/Bad"}}]}]})",
+                                      "scene");
+            else
+                SceneLoader::LoadText(R"({"version": 1, "objects": [{"components": [
+                    {"type": "MeshRenderer", "fields": {"_materials": ["Materials/Bad"]}}]}]})",
+                                      "scene");
             ADD_FAILURE() << "accepted " << c.text;
         } catch (const ParseError& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
-            EXPECT_NE(what.find("Bad.mat.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(std::filesystem::path(c.file).filename().string()), std::string::npos) << what;
         }
     }
 }
