@@ -142,6 +142,9 @@ void GameCharacter::OnFrame() {
 }
 
 void GameCharacter::OnLateFrame() {
+    // The arc of a jump stands: put back on the ground every frame, a jump zone's runner would
+    // glide over the gap at road height and the jump's height would mean nothing.
+    if (_jumping) return;
     Transform& t = GetTransform();
     Vector3 p = t.Position();
     if (p.y == 0.0f) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "engine/animation/Animator.h"
@@ -48,7 +50,7 @@ TEST_F(GameCharacterTest, RunsAlongItsFacingOnScaledTime) {
     EXPECT_NEAR(T().Position().x, 10.0f, 1e-3f);
 }
 
-TEST_F(GameCharacterTest, StaysOnTheGroundPlaneAtTheEndOfEveryFrameAlsoInAJump) {
+TEST_F(GameCharacterTest, StaysOnTheGroundPlaneAtTheEndOfEveryFrameButTheJumpArcStands) {
     T().SetPosition({1, 3, 2});
     tw.Step();
     EXPECT_EQ(T().Position().y, 0.0f);
@@ -57,15 +59,19 @@ TEST_F(GameCharacterTest, StaysOnTheGroundPlaneAtTheEndOfEveryFrameAlsoInAJump) 
     const Vector3 landing(3, 0, 40);
     character->Jump(landing);
     float lastZ = start.z;
+    float highest = 0;
     for (int frame = 0; frame < 60; ++frame) {
         tw.Step();
-        EXPECT_EQ(T().Position().y, 0.0f);
+        highest = std::max(highest, T().Position().y);
         EXPECT_GE(T().Position().z, lastZ);
         lastZ = T().Position().z;
     }
+    // Half way through the 1.5 s arc the runner is near its top, 20 up.
+    EXPECT_NEAR(highest, GameCharacter::JumpHeight, 1.0f);
     EXPECT_TRUE(character->IsJumping());
     tw.StepSeconds(0.55);
     EXPECT_FALSE(character->IsJumping());
+    EXPECT_EQ(T().Position().y, 0.0f);
     EXPECT_NEAR(T().Position().x, landing.x, 0.01f);
     // Landed on the point and running again along +z.
     EXPECT_GT(T().Position().z, landing.z);
