@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StableSort.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -169,7 +170,7 @@ void UISystem::UpdateCanvases() {
     }
     _drawOrder.resize(_groupCount);
     for (std::size_t i = 0; i < _groupCount; ++i) _drawOrder[i] = static_cast<int32_t>(i);
-    std::stable_sort(_drawOrder.begin(), _drawOrder.end(), [&](int32_t a, int32_t b) {
+    StableSort(_drawOrder.begin(), _drawOrder.end(), [&](int32_t a, int32_t b) {
         const Group& x = _groups[static_cast<std::size_t>(a)];
         const Group& y = _groups[static_cast<std::size_t>(b)];
         if (x.overlay != y.overlay) return !x.overlay;  // overlays draw over everything
@@ -524,22 +525,21 @@ void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
 }
 
 void UISystem::UploadMesh() {
-    // One mesh for the frame, a sub-mesh per batch.
-    std::vector<Vector3> positions;
-    std::vector<Color> colors;
-    std::vector<Vector2> uvs;
-    positions.reserve(_geometry.vertices.size());
-    colors.reserve(_geometry.vertices.size());
-    uvs.reserve(_geometry.vertices.size());
+    // One mesh for the frame, a sub-mesh per batch. A screen-space camera canvas rides with its
+    // camera, so this runs most frames: the channel lists are kept here and copied into the
+    // mesh's own storage, and neither side allocates once they have grown to the screen's size.
+    _uploadPositions.clear();
+    _uploadColors.clear();
+    _uploadUVs.clear();
     for (const UIVertex& v : _geometry.vertices) {
-        positions.push_back(v.position);
-        colors.push_back(v.color);
-        uvs.push_back(v.uv);
+        _uploadPositions.push_back(v.position);
+        _uploadColors.push_back(v.color);
+        _uploadUVs.push_back(v.uv);
     }
     _drawMesh->Clear();
-    _drawMesh->SetVertices(std::move(positions));
-    _drawMesh->SetColors(std::move(colors));
-    _drawMesh->SetUV(std::move(uvs));
+    _drawMesh->SetVertices(std::span<const Vector3>(_uploadPositions));
+    _drawMesh->SetColors(std::span<const Color>(_uploadColors));
+    _drawMesh->SetUV(std::span<const Vector2>(_uploadUVs));
     _drawMesh->SetSubMeshCount(static_cast<int32_t>(_geometry.batches.size()));
     for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
         const UIBatch& batch = _geometry.batches[b];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/RenderOverlay.h"
@@ -153,6 +154,9 @@ private:
     std::vector<std::shared_ptr<Material>> _materials;  // by UIStencil
     std::vector<std::unique_ptr<ShaderProperties>> _properties;
     std::vector<int32_t> _triangleScratch;
+    std::vector<Vector3> _uploadPositions;
+    std::vector<Color> _uploadColors;
+    std::vector<Vector2> _uploadUVs;
     struct Stamp {
         int64_t object = 0;
         uint64_t placement = 0;
