@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StableSort.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -550,7 +551,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
         return a.distance < b.distance;
     });
     // Transparent: by queue, then sorting order, then far to near so blending composes.
-    std::stable_sort(split, _scratch.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
+    StableSort(split, _scratch.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         const int32_t oa = a.renderer != nullptr ? a.renderer->SortingOrder() : 0;
         const int32_t ob = b.renderer != nullptr ? b.renderer->SortingOrder() : 0;
