@@ -146,7 +146,9 @@ private:
     std::vector<Item> _items;
     std::vector<Key> _keys;
     std::vector<uint32_t> _sorted;
-    std::vector<std::vector<uint32_t>> _grid;
+    std::vector<uint32_t> _cellStart;  // AssignDepths' grid: where each cell's items begin
+    std::vector<uint32_t> _cellFill;
+    std::vector<uint32_t> _cellItems;
     std::vector<uint32_t> _stamp;
     UIGeometry _geometry;
     Stats _stats;
