@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsHeap.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsState.h"
@@ -100,6 +101,7 @@ btScalar DepenetrationSolver::solveGroupCacheFriendlyFinish(btCollisionObject** 
 // ---------------------------------------------------------------- state
 
 State::State() {
+    PhysicsHeap::Install();  // normally done before main already
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static colliders keep their boxes until we move them; only awake objects are refreshed.
     world.setForceUpdateAllAabbs(false);
