@@ -203,7 +203,8 @@ btTransform RelativeTo(const Transform& body, const btTransform& world) {
 void State::Detach(ColliderSlot& slot) {
     if (slot.own) {
         RemoveCarrier(*slot.own);
-        slot.own.reset();
+        slot.own->object.reset();  // the Bullet object goes now, as it always did
+        slot.spare = std::move(slot.own);
         if (slot.body != nullptr) std::erase(slot.body->triggers, &slot);
     } else if (slot.body != nullptr && slot.childIndex >= 0) {
         BodyRecord& body = *slot.body;
@@ -267,7 +268,8 @@ void State::Build(ColliderSlot& slot) {
         !SamePlacement(slot.joinedAt, btTransform(ToBt(slot.transform->Rotation()), ToBt(slot.transform->Position()))))
         collider._movedByCode = true;
     slot.built = true;
-    auto carrier = std::make_unique<Carrier>();
+    std::unique_ptr<Carrier> carrier = slot.spare ? std::move(slot.spare) : std::make_unique<Carrier>();
+    *carrier = Carrier{};
     carrier->single = &slot;
     carrier->trigger = collider.IsTrigger();
     carrier->layer = Entry(slot).layer;
