@@ -173,9 +173,10 @@ void RenderSystem::RemoveOverlay(RenderOverlay& overlay) {
 
 void RenderSystem::Simulate() {
     const TimeState& time = World::Current().GetTime();
-    // Hooks run from here may enable or disable emitters: walk a copy, skip the ones gone.
-    const std::vector<ParticleSystem*> systems = _particleSystems;
-    for (ParticleSystem* ps : systems) {
+    // Hooks run from here may enable or disable emitters: walk a copy, skip the ones gone. The
+    // copy's storage is kept, or a scene with particles would allocate every frame.
+    _particleWalk.assign(_particleSystems.begin(), _particleSystems.end());
+    for (ParticleSystem* ps : _particleWalk) {
         if (std::find(_particleSystems.begin(), _particleSystems.end(), ps) == _particleSystems.end()) continue;
         try {
             ps->Advance(ps->UseUnscaledTime() ? time.unscaledDeltaTime : time.deltaTime);
