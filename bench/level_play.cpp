@@ -2,19 +2,25 @@
 // 1/60 s:
 //   - headless (null renderer): frames per second of wall time, and the ratio of game time to
 //     wall time (how many times faster than real time the level simulates); heap allocations per
-//     frame after the first two seconds (goal 0).
+//     frame after the first two seconds (goal 0; operator new and the physics backend's own
+//     allocator, whose part is also shown on its own), the share of those frames that allocated
+//     nothing at all and the median allocations of one frame: spawning and bursting allocate
+//     for a moment, while a frame where nothing is made or destroyed should allocate nothing.
 //   - drawn at 750 x 1334 on OpenGL (a window under a display such as Xvfb, otherwise the
 //     offscreen driver): milliseconds per frame and the most draw calls of any frame, the busiest
 //     section of the level (goal <= 100).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "engine/content/BuildSettings.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsHeap.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -31,11 +37,16 @@ constexpr int64_t FrameLimit = 6000;
 constexpr int Width = 750;
 constexpr int Height = 1334;
 
+// Every heap allocation we can see: operator new, and the physics backend's own allocator.
+long long HeapAllocations() { return bench::gAllocations.load() + PhysicsHeap::Allocations(); }
+
 struct RunFigures {
     int64_t frames = 0;
     double simulated = 0;
     double wall = 0;
     long long allocationsAfterWarmUp = 0;
+    long long physicsAllocationsAfterWarmUp = 0;  // the backend's part of them
+    std::vector<long long> frameAllocations;  // one per frame after the warm-up
     int32_t mostDrawCalls = 0;
     bool ended = false;
 };
@@ -68,10 +79,18 @@ RunFigures PlayOnce(bool draw) {
         world.LoadSceneNow(0);
         const auto start = std::chrono::steady_clock::now();
         long long allocationsAtWarmUp = 0;
+        long long physicsAllocationsAtWarmUp = 0;
+        // Room for every frame up front: the bookkeeping must not show in its own counts.
+        f.frameAllocations.reserve(static_cast<std::size_t>(FrameLimit));
         while (!world.QuitRequested() && f.frames < FrameLimit) {
-            if (f.frames == WarmUpFrames) allocationsAtWarmUp = bench::gAllocations.load();
+            if (f.frames == WarmUpFrames) {
+                allocationsAtWarmUp = HeapAllocations();
+                physicsAllocationsAtWarmUp = PhysicsHeap::Allocations();
+            }
+            const long long beforeFrame = HeapAllocations();
             clock.Advance(Step);
             world.Frame();
+            if (f.frames >= WarmUpFrames) f.frameAllocations.push_back(HeapAllocations() - beforeFrame);
             ++f.frames;
             if (draw) {
                 RenderSystem& renderer = RenderSystem::Of(world);
@@ -80,7 +99,8 @@ RunFigures PlayOnce(bool draw) {
                 window->Swap();
             }
         }
-        f.allocationsAfterWarmUp = bench::gAllocations.load() - allocationsAtWarmUp;
+        f.allocationsAfterWarmUp = HeapAllocations() - allocationsAtWarmUp;
+        f.physicsAllocationsAfterWarmUp = PhysicsHeap::Allocations() - physicsAllocationsAtWarmUp;
         f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         f.simulated = world.GetTime().time;
         f.ended = monitor.Over();
@@ -95,8 +115,17 @@ void Report(benchmark::State& state, const RunFigures& f) {
     state.counters["fps"] = static_cast<double>(f.frames) / f.wall;
     state.counters["x_realtime"] = f.simulated / f.wall;
     state.counters["ms_per_frame"] = 1000.0 * f.wall / static_cast<double>(f.frames);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(f.allocationsAfterWarmUp) / static_cast<double>(std::max<int64_t>(1, f.frames - WarmUpFrames));
+    const auto counted = static_cast<double>(std::max<int64_t>(1, f.frames - WarmUpFrames));
+    state.counters["allocs_per_frame"] = static_cast<double>(f.allocationsAfterWarmUp) / counted;
+    state.counters["physics_allocs_per_frame"] = static_cast<double>(f.physicsAllocationsAfterWarmUp) / counted;
+    if (!f.frameAllocations.empty()) {
+        std::vector<long long> sorted = f.frameAllocations;
+        std::sort(sorted.begin(), sorted.end());
+        const auto quiet = std::count(sorted.begin(), sorted.end(), 0LL);
+        state.counters["zero_alloc_frames"] = static_cast<double>(quiet) / static_cast<double>(sorted.size());
+        state.counters["median_allocs"] = static_cast<double>(sorted[sorted.size() / 2]);
+        state.counters["most_allocs"] = static_cast<double>(sorted.back());
+    }
     if (f.mostDrawCalls > 0) state.counters["most_draw_calls"] = f.mostDrawCalls;
     if (!f.ended) state.SkipWithError("the bot did not reach the end screen");
 }

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -87,7 +88,12 @@ void AudioSystem::Drain() {
             _warnedVoices = true;
             Log::Warning(fmt::format("audio: more than {} sounds at once; the newest was dropped", AudioRenderer::MaxVoices));
         }
-        _voices.erase(e.voice);
+        for (std::size_t i = 0; i < _voices.size(); ++i)
+            if (_voices[i].voice == e.voice) {
+                if (i + 1 != _voices.size()) _voices[i] = std::move(_voices.back());
+                _voices.pop_back();
+                break;
+            }
     }
 }
 
@@ -185,7 +191,7 @@ uint32_t AudioSystem::Start(int32_t slot, std::shared_ptr<const AudioClip> clip,
     c.clip = clip.get();
     c.value = volumeScale;
     c.delayFrames = static_cast<int64_t>(std::llround(delaySeconds * _renderer->SampleRate()));
-    _voices.emplace(id, VoiceRecord{std::move(clip), slot});
+    _voices.push_back(VoiceRecord{id, std::move(clip), slot});
     Post(c);
     return id;
 }
@@ -215,7 +221,7 @@ void AudioSystem::Pause(int32_t slot, bool paused) {
 bool AudioSystem::VoiceActive(uint32_t voice) {
     if (voice == 0) return false;
     Drain();
-    return _voices.find(voice) != _voices.end();
+    return std::any_of(_voices.begin(), _voices.end(), [voice](const VoiceRecord& v) { return v.voice == voice; });
 }
 
 int32_t AudioSystem::GroupSlot(const std::shared_ptr<AudioMixerGroup>& group) {

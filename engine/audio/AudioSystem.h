@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioRenderer.h"
@@ -70,6 +69,7 @@ public:
 
 private:
     struct VoiceRecord {
+        uint32_t voice;
         std::shared_ptr<const AudioClip> clip;
         int32_t slot;
     };
@@ -92,7 +92,9 @@ private:
     std::unique_ptr<AudioBackend> _backend;
     std::unique_ptr<AudioRenderer> _renderer;
     std::vector<AudioRenderer::Command> _waiting;
-    std::unordered_map<uint32_t, VoiceRecord> _voices;
+    // Voices in flight, in no order. A flat list: a map made a node for every sound played, and
+    // there are seldom more than a few dozen to look through.
+    std::vector<VoiceRecord> _voices;
     std::vector<GroupEntry> _groups;
     std::vector<SlotEntry> _slots;
     std::vector<int32_t> _freeSlots;

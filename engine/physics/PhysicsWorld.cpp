@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsHeap.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsState.h"
@@ -100,6 +101,7 @@ btScalar DepenetrationSolver::solveGroupCacheFriendlyFinish(btCollisionObject** 
 // ---------------------------------------------------------------- state
 
 State::State() {
+    PhysicsHeap::Install();  // normally done before main already
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static colliders keep their boxes until we move them; only awake objects are refreshed.
     world.setForceUpdateAllAabbs(false);
@@ -201,7 +203,8 @@ btTransform RelativeTo(const Transform& body, const btTransform& world) {
 void State::Detach(ColliderSlot& slot) {
     if (slot.own) {
         RemoveCarrier(*slot.own);
-        slot.own.reset();
+        slot.own->object.reset();  // the Bullet object goes now, as it always did
+        slot.spare = std::move(slot.own);
         if (slot.body != nullptr) std::erase(slot.body->triggers, &slot);
     } else if (slot.body != nullptr && slot.childIndex >= 0) {
         BodyRecord& body = *slot.body;
@@ -265,7 +268,8 @@ void State::Build(ColliderSlot& slot) {
         !SamePlacement(slot.joinedAt, btTransform(ToBt(slot.transform->Rotation()), ToBt(slot.transform->Position()))))
         collider._movedByCode = true;
     slot.built = true;
-    auto carrier = std::make_unique<Carrier>();
+    std::unique_ptr<Carrier> carrier = slot.spare ? std::move(slot.spare) : std::make_unique<Carrier>();
+    *carrier = Carrier{};
     carrier->single = &slot;
     carrier->trigger = collider.IsTrigger();
     carrier->layer = Entry(slot).layer;

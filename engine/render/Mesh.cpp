@@ -48,6 +48,23 @@ void Mesh::SetColors(std::vector<Color> colors) {
     Changed();
 }
 
+void Mesh::SetVertices(std::span<const Vector3> vertices) {
+    _vertices.assign(vertices.begin(), vertices.end());
+    Changed();
+}
+void Mesh::SetNormals(std::span<const Vector3> normals) {
+    _normals.assign(normals.begin(), normals.end());
+    Changed();
+}
+void Mesh::SetUV(std::span<const Vector2> uv) {
+    _uv.assign(uv.begin(), uv.end());
+    Changed();
+}
+void Mesh::SetColors(std::span<const Color> colors) {
+    _colors.assign(colors.begin(), colors.end());
+    Changed();
+}
+
 void Mesh::SetSubMeshCount(int32_t count) {
     if (count < 1) throw ArgumentOutOfRangeError("a mesh has at least one sub-mesh, not " + std::to_string(count));
     while (SubMeshCount() > count) {
@@ -60,6 +77,11 @@ void Mesh::SetSubMeshCount(int32_t count) {
 }
 
 void Mesh::SetTriangles(const std::vector<int32_t>& triangles, int32_t subMesh, bool calculateBounds,
+                        int32_t baseVertex) {
+    SetTriangles(std::span<const int32_t>(triangles), subMesh, calculateBounds, baseVertex);
+}
+
+void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t subMesh, bool calculateBounds,
                         int32_t baseVertex) {
     if (subMesh < 0 || subMesh >= SubMeshCount())
         throw ArgumentOutOfRangeError("sub-mesh " + std::to_string(subMesh) + " of a mesh with " +
@@ -76,12 +98,17 @@ void Mesh::SetTriangles(const std::vector<int32_t>& triangles, int32_t subMesh, 
     }
     SubMesh& target = _subMeshes[subMesh];
     const uint32_t oldCount = target.count;
-    std::vector<uint32_t> replacement;
-    replacement.reserve(triangles.size());
-    for (int32_t t : triangles) replacement.push_back(static_cast<uint32_t>(t + baseVertex));
-    _indices.erase(_indices.begin() + target.start, _indices.begin() + target.start + oldCount);
-    _indices.insert(_indices.begin() + target.start, replacement.begin(), replacement.end());
-    target.count = static_cast<uint32_t>(replacement.size());
+    const auto newCount = static_cast<uint32_t>(triangles.size());
+    // Grow or shrink the sub-mesh's run in place and write over it: meshes refilled every frame
+    // (the UI's) then reuse the index list's storage instead of building a new list each time.
+    const auto runEnd = _indices.begin() + target.start + oldCount;
+    if (newCount > oldCount)
+        _indices.insert(runEnd, newCount - oldCount, 0u);
+    else
+        _indices.erase(runEnd - (oldCount - newCount), runEnd);
+    for (uint32_t i = 0; i < newCount; ++i)
+        _indices[target.start + i] = static_cast<uint32_t>(triangles[i] + baseVertex);
+    target.count = newCount;
     for (int32_t s = subMesh + 1; s < SubMeshCount(); ++s)
         _subMeshes[s].start = _subMeshes[s].start - oldCount + target.count;
     if (calculateBounds) RecalculateBounds();

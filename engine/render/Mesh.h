@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ public:
     void SetUVs(int32_t channel, std::vector<Vector2> uv);
     const std::vector<Color>& Colors() const { return _colors; }
     void SetColors(std::vector<Color> colors);
+    // Copying setters for meshes rebuilt often (UI, sprites): they assign into the storage the
+    // mesh already has, so a rebuild of the same size allocates nothing.
+    void SetVertices(std::span<const Vector3> vertices);
+    void SetNormals(std::span<const Vector3> normals);
+    void SetUV(std::span<const Vector2> uv);
+    void SetColors(std::span<const Color> colors);
 
     int32_t SubMeshCount() const { return static_cast<int32_t>(_subMeshes.size()); }
     void SetSubMeshCount(int32_t count);
@@ -49,6 +56,8 @@ public:
     // ArgumentError when the count is not a multiple of three or an index has no vertex, and
     // ArgumentOutOfRangeError for a sub-mesh index outside the count.
     void SetTriangles(const std::vector<int32_t>& triangles, int32_t subMesh = 0, bool calculateBounds = true,
+                      int32_t baseVertex = 0);
+    void SetTriangles(std::span<const int32_t> triangles, int32_t subMesh = 0, bool calculateBounds = true,
                       int32_t baseVertex = 0);
     std::vector<int32_t> GetTriangles(int32_t subMesh) const;
     // All sub-meshes one after the other.

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StableSort.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -172,9 +173,10 @@ void RenderSystem::RemoveOverlay(RenderOverlay& overlay) {
 
 void RenderSystem::Simulate() {
     const TimeState& time = World::Current().GetTime();
-    // Hooks run from here may enable or disable emitters: walk a copy, skip the ones gone.
-    const std::vector<ParticleSystem*> systems = _particleSystems;
-    for (ParticleSystem* ps : systems) {
+    // Hooks run from here may enable or disable emitters: walk a copy, skip the ones gone. The
+    // copy's storage is kept, or a scene with particles would allocate every frame.
+    _particleWalk.assign(_particleSystems.begin(), _particleSystems.end());
+    for (ParticleSystem* ps : _particleWalk) {
         if (std::find(_particleSystems.begin(), _particleSystems.end(), ps) == _particleSystems.end()) continue;
         try {
             ps->Advance(ps->UseUnscaledTime() ? time.unscaledDeltaTime : time.deltaTime);
@@ -589,7 +591,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
         return a.distance < b.distance;
     });
     // Transparent: by queue, then sorting order, then far to near so blending composes.
-    std::stable_sort(split, _scratch.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
+    StableSort(split, _scratch.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         const int32_t oa = a.renderer != nullptr ? a.renderer->SortingOrder() : 0;
         const int32_t ob = b.renderer != nullptr ? b.renderer->SortingOrder() : 0;

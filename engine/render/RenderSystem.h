@@ -171,6 +171,7 @@ private:
     std::vector<Renderer*> _renderers;
     std::vector<Light*> _lights;
     std::vector<ParticleSystem*> _particleSystems;
+    std::vector<ParticleSystem*> _particleWalk;  // Simulate's copy of them
     std::vector<TrailRenderer*> _trails;
     std::vector<std::unique_ptr<StaticBatch>> _batches;
     std::vector<std::pair<int32_t, RenderOverlay*>> _overlays;

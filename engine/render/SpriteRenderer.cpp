@@ -1,5 +1,8 @@
 #include "engine/render/SpriteRenderer.h"
 
+#include <array>
+#include <span>
+
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
@@ -60,11 +63,19 @@ void SpriteRenderer::Rebuild() {
     const auto tw = static_cast<float>(_sprite->GetTexture()->Width());
     const auto th = static_cast<float>(_sprite->GetTexture()->Height());
     const float u0 = r.x / tw, u1 = (r.x + r.width) / tw, v0 = r.y / th, v1 = (r.y + r.height) / th;
-    _mesh.SetVertices({{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}});
-    _mesh.SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
-    _mesh.SetUV({{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}});
-    _mesh.SetColors({_color, _color, _color, _color});
-    _mesh.SetTriangles({0, 1, 2, 0, 2, 3});
+    // Fading popups change colour every frame: the quad is copied into the mesh's own storage
+    // rather than handed over in new lists, so a rebuild allocates nothing.
+    const std::array<Vector3, 4> vertices{Vector3(x0, y0, 0), Vector3(x0, y1, 0), Vector3(x1, y1, 0), Vector3(x1, y0, 0)};
+    const Vector3 back(0, 0, -1);
+    const std::array<Vector3, 4> normals{back, back, back, back};
+    const std::array<Vector2, 4> uv{Vector2(u0, v0), Vector2(u0, v1), Vector2(u1, v1), Vector2(u1, v0)};
+    const std::array<Color, 4> colors{_color, _color, _color, _color};
+    static constexpr std::array<int32_t, 6> Triangles{0, 1, 2, 0, 2, 3};
+    _mesh.SetVertices(std::span<const Vector3>(vertices));
+    _mesh.SetNormals(std::span<const Vector3>(normals));
+    _mesh.SetUV(std::span<const Vector2>(uv));
+    _mesh.SetColors(std::span<const Color>(colors));
+    _mesh.SetTriangles(std::span<const int32_t>(Triangles));
 }
 
 Bounds SpriteRenderer::WorldBounds() const {

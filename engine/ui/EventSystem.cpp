@@ -27,7 +27,13 @@ EventSystem::Pointer& EventSystem::GetOrCreate(int32_t id) {
     for (Pointer& p : _pointers)
         if (p.data->PointerId() == id) return p;
     Pointer p;
-    p.data = std::make_unique<PointerEventData>();
+    if (!_spare.empty()) {
+        p = std::move(_spare.back());
+        _spare.pop_back();
+        *p.data = PointerEventData();  // starts like a new pointer, in the old one's memory
+    } else {
+        p.data = std::make_unique<PointerEventData>();
+    }
     p.data->SetPointerId(id);
     _pointers.push_back(std::move(p));
     return _pointers.back();
@@ -76,10 +82,18 @@ void EventSystem::Process(const InputSystem& input, double unscaledTime) {
     // Pointers whose touch is gone without an end (a reset input) are released; ended ones go.
     for (Pointer& p : _pointers)
         if (!p.seen) Release(p);
-    std::erase_if(_pointers, [&](const Pointer& p) {
-        const Touch* t = input.FindTouch(p.data->PointerId());
-        return t == nullptr || !t->Active();
-    });
+    for (std::size_t i = 0; i < _pointers.size();) {
+        const Touch* t = input.FindTouch(_pointers[i].data->PointerId());
+        if (t != nullptr && t->Active()) {
+            ++i;
+            continue;
+        }
+        Pointer& ended = _pointers[i];
+        ended.hovered.clear();
+        ended.seen = false;
+        _spare.push_back(std::move(ended));
+        _pointers.erase(_pointers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 
     // The wheel scrolls whatever is under the mouse.
     const Vector2 scroll = input.MouseScrollDelta();

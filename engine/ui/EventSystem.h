@@ -56,6 +56,8 @@ private:
     UISystem& _ui;
     float _dragThreshold = 10.0f;
     std::vector<Pointer> _pointers;
+    // Pointers whose touch ended, kept for the next touch: a tap then allocates nothing.
+    std::vector<Pointer> _spare;
     std::vector<RaycastResult> _hits;
 };
 

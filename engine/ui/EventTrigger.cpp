@@ -44,8 +44,11 @@ void EventTrigger::ClearTriggers() {
 void EventTrigger::Run(EventTriggerType type, PointerEventData& data) {
     ++_running;
     // Entries added during the run wait for the next event; removed ones drop out at once.
-    std::vector<Entry*> entries;
-    entries.reserve(_triggers.size());
+    // The outermost run lists them in a kept list (a drag runs every frame); a handler that
+    // sends another event to this trigger gets a list of its own.
+    std::vector<Entry*> nested;
+    std::vector<Entry*>& entries = _running == 1 ? _runEntries : nested;
+    entries.clear();
     for (const auto& e : _triggers)
         if (e->eventID == type) entries.push_back(e.get());
     for (Entry* e : entries) {

@@ -78,6 +78,7 @@ private:
     // Entries removed while their callbacks ran, kept alive until the run is over.
     std::vector<std::unique_ptr<Entry>> _retired;
     int32_t _running = 0;
+    std::vector<Entry*> _runEntries;  // the outermost Run's list
 };
 
 }  // namespace engine

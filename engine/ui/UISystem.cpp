@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StableSort.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -169,7 +170,7 @@ void UISystem::UpdateCanvases() {
     }
     _drawOrder.resize(_groupCount);
     for (std::size_t i = 0; i < _groupCount; ++i) _drawOrder[i] = static_cast<int32_t>(i);
-    std::stable_sort(_drawOrder.begin(), _drawOrder.end(), [&](int32_t a, int32_t b) {
+    StableSort(_drawOrder.begin(), _drawOrder.end(), [&](int32_t a, int32_t b) {
         const Group& x = _groups[static_cast<std::size_t>(a)];
         const Group& y = _groups[static_cast<std::size_t>(b)];
         if (x.overlay != y.overlay) return !x.overlay;  // overlays draw over everything
@@ -428,8 +429,33 @@ void UISystem::AssignDepths() {
         if (!std::isfinite(v)) return 0;
         return std::clamp(static_cast<int32_t>((v - origin) / size), 0, Cells - 1);
     };
-    _grid.resize(static_cast<std::size_t>(Cells * Cells));
-    for (auto& c : _grid) c.clear();
+    // The grid is one flat list of item indices, cell after cell, each cell's in item order: a
+    // cell's list grows and shrinks as the screen changes, and separate lists per cell kept
+    // reallocating. An item looks only at the entries of its cells that come before it.
+    const auto cellsOf = [&](const Item& it, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) {
+        x0 = cell(it.min.x, lo.x, cellW), x1 = cell(it.max.x, lo.x, cellW);
+        y0 = cell(it.min.y, lo.y, cellH), y1 = cell(it.max.y, lo.y, cellH);
+    };
+    _cellStart.assign(static_cast<std::size_t>(Cells * Cells + 1), 0);
+    for (const Item& it : _items) {
+        if (it.barrier) continue;
+        int32_t x0, x1, y0, y1;
+        cellsOf(it, x0, x1, y0, y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) ++_cellStart[static_cast<std::size_t>(y * Cells + x + 1)];
+    }
+    for (std::size_t c = 1; c < _cellStart.size(); ++c) _cellStart[c] += _cellStart[c - 1];
+    _cellFill.assign(_cellStart.begin(), _cellStart.end() - 1);
+    _cellItems.resize(_cellStart.back());
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        const Item& it = _items[i];
+        if (it.barrier) continue;
+        int32_t x0, x1, y0, y1;
+        cellsOf(it, x0, x1, y0, y1);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                _cellItems[_cellFill[static_cast<std::size_t>(y * Cells + x)]++] = static_cast<uint32_t>(i);
+    }
     _stamp.assign(_items.size(), UINT32_MAX);
 
     int32_t deepest = -1;        // over every earlier item
@@ -443,12 +469,14 @@ void UISystem::AssignDepths() {
             continue;
         }
         int32_t depth = afterBarrier + 1;
-        const int32_t x0 = cell(a.min.x, lo.x, cellW), x1 = cell(a.max.x, lo.x, cellW);
-        const int32_t y0 = cell(a.min.y, lo.y, cellH), y1 = cell(a.max.y, lo.y, cellH);
+        int32_t x0, x1, y0, y1;
+        cellsOf(a, x0, x1, y0, y1);
         for (int32_t y = y0; y <= y1; ++y)
             for (int32_t x = x0; x <= x1; ++x) {
-                auto& bucket = _grid[static_cast<std::size_t>(y * Cells + x)];
-                for (uint32_t j : bucket) {
+                const auto c = static_cast<std::size_t>(y * Cells + x);
+                for (uint32_t k = _cellStart[c]; k < _cellStart[c + 1]; ++k) {
+                    const uint32_t j = _cellItems[k];
+                    if (j >= i) break;  // the rest of the cell comes later
                     if (_stamp[j] == i) continue;
                     _stamp[j] = static_cast<uint32_t>(i);
                     const Item& b = _items[j];
@@ -456,7 +484,6 @@ void UISystem::AssignDepths() {
                     if (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) && OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y))
                         depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
                 }
-                bucket.push_back(static_cast<uint32_t>(i));
             }
         a.depth = depth;
         deepest = std::max(deepest, depth);
@@ -524,22 +551,21 @@ void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
 }
 
 void UISystem::UploadMesh() {
-    // One mesh for the frame, a sub-mesh per batch.
-    std::vector<Vector3> positions;
-    std::vector<Color> colors;
-    std::vector<Vector2> uvs;
-    positions.reserve(_geometry.vertices.size());
-    colors.reserve(_geometry.vertices.size());
-    uvs.reserve(_geometry.vertices.size());
+    // One mesh for the frame, a sub-mesh per batch. A screen-space camera canvas rides with its
+    // camera, so this runs most frames: the channel lists are kept here and copied into the
+    // mesh's own storage, and neither side allocates once they have grown to the screen's size.
+    _uploadPositions.clear();
+    _uploadColors.clear();
+    _uploadUVs.clear();
     for (const UIVertex& v : _geometry.vertices) {
-        positions.push_back(v.position);
-        colors.push_back(v.color);
-        uvs.push_back(v.uv);
+        _uploadPositions.push_back(v.position);
+        _uploadColors.push_back(v.color);
+        _uploadUVs.push_back(v.uv);
     }
     _drawMesh->Clear();
-    _drawMesh->SetVertices(std::move(positions));
-    _drawMesh->SetColors(std::move(colors));
-    _drawMesh->SetUV(std::move(uvs));
+    _drawMesh->SetVertices(std::span<const Vector3>(_uploadPositions));
+    _drawMesh->SetColors(std::span<const Color>(_uploadColors));
+    _drawMesh->SetUV(std::span<const Vector2>(_uploadUVs));
     _drawMesh->SetSubMeshCount(static_cast<int32_t>(_geometry.batches.size()));
     for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
         const UIBatch& batch = _geometry.batches[b];

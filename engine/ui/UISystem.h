@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/RenderOverlay.h"
@@ -145,7 +146,9 @@ private:
     std::vector<Item> _items;
     std::vector<Key> _keys;
     std::vector<uint32_t> _sorted;
-    std::vector<std::vector<uint32_t>> _grid;
+    std::vector<uint32_t> _cellStart;  // AssignDepths' grid: where each cell's items begin
+    std::vector<uint32_t> _cellFill;
+    std::vector<uint32_t> _cellItems;
     std::vector<uint32_t> _stamp;
     UIGeometry _geometry;
     Stats _stats;
@@ -153,6 +156,9 @@ private:
     std::vector<std::shared_ptr<Material>> _materials;  // by UIStencil
     std::vector<std::unique_ptr<ShaderProperties>> _properties;
     std::vector<int32_t> _triangleScratch;
+    std::vector<Vector3> _uploadPositions;
+    std::vector<Color> _uploadColors;
+    std::vector<Vector2> _uploadUVs;
     struct Stamp {
         int64_t object = 0;
         uint64_t placement = 0;

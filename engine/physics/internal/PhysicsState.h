@@ -67,6 +67,9 @@ struct ColliderSlot {
     BodyRecord* body = nullptr;      // the rigid body it rides on, if any
     int32_t childIndex = -1;         // its place in the body's compound (solid colliders)
     std::unique_ptr<Carrier> own;    // its own Bullet object (no body, triggers, controllers)
+    // The carrier of its last build, emptied: a rebuild (a piece shrinking rebuilds every frame)
+    // takes it instead of making a new one.
+    std::unique_ptr<Carrier> spare;
     std::unique_ptr<btCollisionShape> shape;
     Vector3 builtScale;
     btTransform local = btTransform::getIdentity();  // placement relative to the body

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/PhysicsHeap.h"
 #include "tests/engine/physics/PhysicsScene.h"
 
 using namespace engine;
@@ -178,6 +179,32 @@ TEST_F(RigidbodyTest, ScalingABodysObjectRebuildsItsVolume) {
     StepOnce();
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::Down(), hit));
     EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+}
+
+// A piece shrinking after a burst rebuilds its volume every frame: once the first rebuilds have
+// run, the backend's objects come from the blocks the previous rebuild freed, not the heap.
+TEST_F(RigidbodyTest, ABodyShrinkingEveryFrameRebuildsWithoutTakingNewMemory) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& piece = Box("Piece", {0, 0.5f, 0}, {1, 1, 1});
+    Body(piece);
+    Steps(20);  // at rest on the ground, its pair with it made
+    float scale = 1.0f;
+    const auto shrink = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            scale *= 0.98f;
+            piece.GetTransform().SetLocalScale({scale, scale, scale});
+            StepOnce();
+        }
+    };
+    shrink(5);
+    const int64_t before = PhysicsHeap::Allocations();
+    shrink(30);
+    EXPECT_EQ(PhysicsHeap::Allocations(), before);
+    // Still the shrunken volume, resting on the ground.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(piece.GetTransform().Position() + Vector3(0, 5, 0), Vector3::Down(), hit));
+    EXPECT_EQ(hit.collider, piece.GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.point.y, scale, 0.05f);
 }
 
 TEST_F(RigidbodyTest, SettersRefuseNonsense) {

@@ -1,6 +1,8 @@
 // Meshes, lines, trails, particles and camera maths: engine-side behaviour, no display needed.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "engine/core/Errors.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -31,6 +33,27 @@ TEST(MeshTest, SubMeshesKeepTheirRangesAndBadTrianglesAreRefused) {
     EXPECT_EQ(mesh.IndexCount(0), 6u) << "a refused list leaves the mesh as it was";
     mesh.SetTriangles({0, 1, 2}, 0, true, 1);
     EXPECT_EQ(mesh.GetTriangles(0), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// Sub-meshes are rewritten in place (the UI refills its mesh every frame): growing or shrinking
+// one in the middle must move the ones after it and leave every other index alone.
+TEST(MeshTest, ResizingOneSubMeshKeepsTheOthers) {
+    Mesh mesh;
+    mesh.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    mesh.SetSubMeshCount(3);
+    mesh.SetTriangles({3, 2, 1}, 0);
+    mesh.SetTriangles({0, 1, 2, 0, 2, 3}, 1);
+    mesh.SetTriangles({1, 2, 3}, 2);
+    const std::vector<int32_t> three{2, 1, 0};
+    mesh.SetTriangles(std::span<const int32_t>(three), 1, false);
+    EXPECT_EQ(mesh.IndexStart(2), 6u);
+    EXPECT_EQ(mesh.Triangles(), (std::vector<int32_t>{3, 2, 1, 2, 1, 0, 1, 2, 3}));
+    mesh.SetTriangles({0, 1, 2, 0, 2, 3, 1, 2, 3}, 1, false, 0);
+    EXPECT_EQ(mesh.IndexStart(2), 12u);
+    EXPECT_EQ(mesh.Triangles(), (std::vector<int32_t>{3, 2, 1, 0, 1, 2, 0, 2, 3, 1, 2, 3, 1, 2, 3}));
+    mesh.SetTriangles({0, 1, 2}, 1, false, 1);  // with a base vertex
+    EXPECT_EQ(mesh.GetTriangles(1), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(mesh.GetTriangles(2), (std::vector<int32_t>{1, 2, 3}));
 }
 
 TEST(MeshTest, RecalculatedNormalsFaceTheSideThatSeesClockwiseWinding) {
