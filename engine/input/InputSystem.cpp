@@ -141,15 +141,17 @@ void InputSystem::Settle() {
         _recording->AddFrame(dt).events = _incoming;
     }
 
-    std::vector<InputEvent> events;
-    events.reserve(_carried.size() + _incoming.size());
+    // Kept between frames (cleared, not freed): a frame with input allocates nothing.
+    std::vector<InputEvent>& events = _settling;
+    events.clear();
     events.insert(events.end(), _carried.begin(), _carried.end());
     events.insert(events.end(), _incoming.begin(), _incoming.end());
     _carried.clear();
 
     // Streams (a finger, the mouse) that had to hold an event back hold back the rest of their
     // events too, so their order is kept.
-    std::vector<int32_t> blockedFingers;
+    std::vector<int32_t>& blockedFingers = _blockedFingers;
+    blockedFingers.clear();
     bool mouseBlocked = false;
     for (const InputEvent& e : events) {
         if (e.kind == InputEvent::Kind::Touch) {

@@ -89,6 +89,8 @@ private:
     std::vector<InputEvent> _queue;
     std::vector<InputEvent> _carried;  // events held back for the next frame
     std::vector<InputEvent> _incoming;
+    std::vector<InputEvent> _settling;     // the frame's events in order, carried ones first
+    std::vector<int32_t> _blockedFingers;  // fingers holding events back this frame
     std::vector<Touch> _touches;
     std::array<bool, MouseButtonCount> _held{};
     std::array<bool, MouseButtonCount> _downThisFrame{};
