@@ -155,8 +155,7 @@ int main(int argc, char** argv) {
     loop.AddEventHook([](const SDL_Event& e) {
         if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_ESCAPE) return;
         if (!game::GameUI::HasInstance()) return;
-        game::GameUI& ui = game::GameUI::Instance();
-        ui.SetIsTimePaused(!ui.IsTimePaused());
+        game::GameUI::Instance().TogglePause();
     });
     const auto started = std::chrono::steady_clock::now();
     engine::PlayerSummary summary;

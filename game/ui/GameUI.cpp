@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/routine/Routines.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
@@ -52,6 +53,11 @@ void GameUI::SetIsTimePaused(bool value) {
         engine::Time::SetTimeScale(_originalTimeScale);
     }
     if (UIPlayerInput* input = _playerInput.Get()) input->Owner().SetActive(!value);
+}
+
+void GameUI::TogglePause() {
+    SetIsTimePaused(!IsTimePaused());
+    if (engine::Transform* panel = GetTransform().Find("Paused")) panel->Owner().SetActive(IsTimePaused());
 }
 
 bool GameUI::IsHUDHidden() const {

@@ -40,6 +40,9 @@ public:
     // restores the time scale from before the pause.
     bool IsTimePaused() const;
     void SetIsTimePaused(bool value);
+    // The player's pause key: pauses or resumes the clock and shows the UI's "Paused" panel (a
+    // child of that name, when the UI has one) while paused.
+    void TogglePause();
     // Hiding deactivates the HUD and disables steering; showing brings both back. The HUD reads as
     // hidden while its object is inactive or its group fully transparent.
     bool IsHUDHidden() const;

@@ -192,6 +192,20 @@ TEST_F(GameUITest, PausingStopsTheClockAndTheSteering) {
     EXPECT_GT(runner->Position().z, z);
 }
 
+TEST_F(GameUITest, ThePauseKeyShowsThePausedPanelWhilePaused) {
+    Build();
+    engine::Transform* panel = ui->GetTransform().Find("Paused");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Owner().ActiveSelf());
+    ui->TogglePause();
+    EXPECT_TRUE(ui->IsTimePaused());
+    EXPECT_TRUE(panel->Owner().ActiveSelf());
+    ui->TogglePause();
+    EXPECT_FALSE(ui->IsTimePaused());
+    EXPECT_FALSE(panel->Owner().ActiveSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
 TEST(GameUIPauseTest, PauseKeepsTheFirstStoredScaleAndResumesOnlyWhatItPaused) {
     struct Case {
         const char* name;
