@@ -90,6 +90,15 @@ def mat(name):
 # Small builders for object entries.
 
 
+def placement(pos, rot, scale):
+    """The transform members an entry sets (those left out keep the template's)."""
+    t = {}
+    for key, value in (("position", pos), ("rotation", rot), ("scale", scale)):
+        if value is not None:
+            t[key] = [r(v) for v in value]
+    return t
+
+
 def obj(name, id=None, pos=None, rot=None, scale=None, comps=None, children=None, active=None,
         static=None, layer=None):
     o = {}
@@ -102,13 +111,7 @@ def obj(name, id=None, pos=None, rot=None, scale=None, comps=None, children=None
         o["static"] = static
     if layer is not None:
         o["layer"] = layer
-    t = {}
-    if pos is not None:
-        t["position"] = [r(v) for v in pos]
-    if rot is not None:
-        t["rotation"] = [r(v) for v in rot]
-    if scale is not None:
-        t["scale"] = [r(v) for v in scale]
+    t = placement(pos, rot, scale)
     if t:
         o["transform"] = t
     if comps:
@@ -166,13 +169,7 @@ def instance(template, id=None, pos=None, rot=None, scale=None, fields=None, ove
         o["id"] = id
     if name is not None:
         o["name"] = name
-    t = {}
-    if pos is not None:
-        t["position"] = [r(v) for v in pos]
-    if rot is not None:
-        t["rotation"] = [r(v) for v in rot]
-    if scale is not None:
-        t["scale"] = [r(v) for v in scale]
+    t = placement(pos, rot, scale)
     if t:
         o["transform"] = t
     if fields:

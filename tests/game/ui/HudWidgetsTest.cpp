@@ -15,6 +15,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/math/Color.h"
 #include "engine/testing/TestWorld.h"
+#include "tests/game/ui/SmallLevel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -40,11 +41,7 @@ namespace {
 
 // ---------------------------------------------------------------- the HUD of the game UI part
 
-constexpr const char* Level = R"({"version": 1, "objects": [
-  {"id": "game", "name": "[GAME]", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
-  {"template": "Templates/Runner", "id": "runner"},
-  {"template": "Templates/GameUI", "id": "ui"}
-]})";
+constexpr const char* Level = game::testing::SmallLevel;
 
 game::Gear& GearTemplate(const std::string& set, const std::string& slot) {
     engine::Template* t = engine::Resources::Load("Templates/Gear." + set + "." + slot);

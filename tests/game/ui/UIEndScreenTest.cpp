@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
+#include "tests/game/ui/SmallLevel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -22,12 +23,7 @@ using engine::testing::TestWorld;
 
 namespace {
 
-// A level as small as the end screen needs: the game, the runner and the game UI.
-constexpr const char* Level = R"({"version": 1, "objects": [
-  {"id": "game", "name": "[GAME]", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
-  {"template": "Templates/Runner", "id": "runner"},
-  {"template": "Templates/GameUI", "id": "ui"}
-]})";
+constexpr const char* Level = game::testing::SmallLevel;
 
 class UIEndScreenTest : public ::testing::Test {
 protected:
