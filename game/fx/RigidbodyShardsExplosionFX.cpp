@@ -38,6 +38,12 @@ void RigidbodyShardsExplosionFX::PlayExplosion(const engine::Vector3& explosionP
     engine::Routines::Start(*this, Explode(explosionPosition));
 }
 
+void RigidbodyShardsExplosionFX::PlayExplosionFromHere() {
+    // Where the set sits once PlayExplosion has put it back on its parent.
+    const engine::Transform* parent = GetTransform().Parent();
+    PlayExplosion(parent != nullptr ? parent->Position() : GetTransform().Position());
+}
+
 engine::Routine RigidbodyShardsExplosionFX::Explode(engine::Vector3 point) {
     if (_delay > 0) co_await engine::Wait::Seconds(_delay);
     point.y = ExplosionHeight;
@@ -64,7 +70,8 @@ void RigidbodyShardsExplosionFX::DeclareFields(engine::Declaration<RigidbodyShar
     d.Field("_delay", &RigidbodyShardsExplosionFX::_delay)
         .Field("_explosionForce", &RigidbodyShardsExplosionFX::_explosionForce)
         .Field("_upwardModifier", &RigidbodyShardsExplosionFX::_upwardModifier)
-        .Method("ResetTransforms", &RigidbodyShardsExplosionFX::ResetTransforms);
+        .Method("ResetTransforms", &RigidbodyShardsExplosionFX::ResetTransforms)
+        .Method("PlayExplosionFromHere", &RigidbodyShardsExplosionFX::PlayExplosionFromHere);
 }
 
 }  // namespace game

@@ -30,6 +30,8 @@ public:
     // is replaced), after _delay seconds when that is positive. A new burst while one is still
     // showing replaces the old one's timing.
     void PlayExplosion(const engine::Vector3& explosionPosition);
+    // The same from where the shards stand (scene events have no point to hand over).
+    void PlayExplosionFromHere();
     // Every shard back where it was made, without velocity.
     void ResetTransforms();
 

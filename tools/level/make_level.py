@@ -262,8 +262,11 @@ def wall_template():
         x = -2.6 + 5.2 * (i % 6) / 5.0 + rng.uniform(-0.2, 0.2)
         y = 0.5 + (i // 6) * 1.2 + rng.uniform(-0.2, 0.2)
         s = rng.uniform(0.22, 0.34)
-        shards.append(part("Shard %d" % i, [x, y, 0], [s, s, s], mat("Shard"), rot=[rng.uniform(0, 90), rng.uniform(0, 90), 0],
-                           extra=[comp("Rigidbody", {"_mass": 0.3}), comp("BoxCollider")]))
+        shard = part("Shard %d" % i, [x, y, 0], [s, s, s], mat("Shard"), rot=[rng.uniform(0, 90), rng.uniform(0, 90), 0],
+                     extra=[comp("Rigidbody", {"_mass": 0.3}), comp("BoxCollider")])
+        # Effect bodies fly past the runner instead of knocking into it.
+        shard["layer"] = "FXPhysic"
+        shards.append(shard)
     shard_set = obj("Shards", id="shards", active=False, comps=[
         comp("RigidbodyShardsExplosionFX", {"_delay": 0, "_explosionForce": 9, "_upwardModifier": 1}, id="shardsFx"),
     ], children=shards)
@@ -275,10 +278,8 @@ def wall_template():
     # The wall bursts at the runner's fourth collider, 0.75 behind the first.
     burst_zone = obj("Burst Zone", id="burstZone", pos=[0, 0, 0.3], comps=[
         box_trigger([0, 1, 0], [6.6, 2, 0.1]),
-        # Nothing can hand the shards their burst point from a scene event (PlayExplosion takes a
-        # position), so shown they crumble down as rubble under their own weight.
         comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "burstSound", "method": "Play"},
-                                                 {"target": "shards", "method": "SetActive", "argument": True},
+                                                 {"target": "shardsFx", "method": "PlayExplosionFromHere"},
                                                  {"target": "burstZone", "method": "SetActive", "argument": False}]}),
     ])
     children = bricks + [
