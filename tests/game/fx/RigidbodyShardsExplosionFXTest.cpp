@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
 #include "game/fx/RigidbodyShardsExplosionFX.h"
+#include "game/track/PlayerTrigger.h"
 
 namespace game {
 namespace {
@@ -80,6 +81,25 @@ TEST_F(ShardsTest, ABurstShowsTheSetOnItsHolderAndPushesFromOneUnitUp) {
     EXPECT_TRUE(set->ActiveSelf());
     w.StepSeconds(0.2);
     EXPECT_FALSE(set->ActiveSelf());
+}
+
+// From a scene event, with no point to pass: the burst comes from the holder, as a wall's would.
+TEST_F(ShardsTest, ASceneEventBurstsTheSetFromItsHolder) {
+    Load(-1);
+    engine::SceneLoader::LoadText(R"({"version": 1, "objects": [{"name": "Zone", "components": [
+        {"type": "PlayerTrigger", "id": "zone"}]}]})",
+                                  "zone.json");
+    auto* zone = w.GetWorld().FindObject("Zone")->GetComponent<PlayerTrigger>();
+    zone->OnPlayerEnter.AddPersistentCall(Fx(), "PlayExplosionFromHere");
+    zone->OnPlayerEnter.Invoke();
+    EXPECT_TRUE(set->ActiveSelf());
+    w.Step(0.02);
+    const std::vector<engine::Rigidbody*> bodies = Bodies();
+    ASSERT_EQ(bodies.size(), 3u);
+    // Shard 0 stands 1 right of the holder and at the burst's height: pushed right and up alike.
+    EXPECT_GT(bodies[0]->Velocity().x, 1.0f);
+    EXPECT_NEAR(bodies[0]->Velocity().x, bodies[0]->Velocity().y, 0.05f);
+    EXPECT_LT(bodies[1]->Velocity().x, -1.0f);
 }
 
 TEST_F(ShardsTest, HidingTheSetPutsEveryShardBackInPlaceAtRest) {
