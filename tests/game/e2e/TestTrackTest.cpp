@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/content/BuildSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -11,12 +13,17 @@
 
 using namespace engine;
 
-// The build's first scene, started the way the game starts it: every template resolves, the
-// services come up, the runner runs and the camera goes with it, and nothing logs an error.
-TEST(TestTrackTest, TheFirstSceneStartsAndTheRunnerRuns) {
+// The straight test track of the build, started the way the game starts a scene: every template
+// resolves, the services come up, the runner runs and the camera goes with it, and nothing logs
+// an error.
+TEST(TestTrackTest, TheTestTrackStartsAndTheRunnerRuns) {
     engine::testing::TestWorld w;
-    BuildSettings::Current().ApplyTo(w.GetWorld());
-    w.GetWorld().LoadSceneNow(0);
+    const BuildSettings& build = BuildSettings::Current();
+    build.ApplyTo(w.GetWorld());
+    const auto& scenes = build.Scenes();
+    const auto at = std::find(scenes.begin(), scenes.end(), "scenes/TestTrack.json");
+    ASSERT_NE(at, scenes.end());
+    w.GetWorld().LoadSceneNow(static_cast<int32_t>(at - scenes.begin()));
     w.StepSeconds(0.5);
     game::PlayerInfo* player = game::Game::Instance().Player();
     ASSERT_NE(player, nullptr);
