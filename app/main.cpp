@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             if (!options.headless) engine::AudioSystem::Of(world).SetBackend(std::make_unique<engine::SdlAudioBackend>());
             if (!sceneFile.empty()) {
                 world.SetBuildScenes({{sceneFile.stem().string(), [sceneFile](engine::Scene&) {
-                                           engine::SceneLoader::Load(sceneFile);
+                                           engine::SceneLoader::LoadForPlay(sceneFile);
                                        }}});
             } else if (!demo && build != nullptr && !build->Scenes().empty() &&
                        std::filesystem::exists(engine::AssetDirectory::File(build->Scenes()[0]))) {

@@ -53,18 +53,19 @@ std::vector<SceneObject*> SceneLoader::LoadAsset(std::string_view relativePath) 
     return Load(AssetDirectory::File(relativePath));
 }
 
+std::vector<SceneObject*> SceneLoader::LoadForPlay(const std::filesystem::path& file) {
+    std::vector<SceneObject*> roots = Load(file);
+    StaticBatchingUtility::Combine(roots);
+    return roots;
+}
+
 std::vector<SceneDefinition> SceneLoader::Definitions(const std::vector<std::string>& relativePaths) {
     std::vector<SceneDefinition> out;
     out.reserve(relativePaths.size());
     for (const std::string& path : relativePaths) {
         SceneDefinition d;
         d.name = std::filesystem::path(path).stem().string();
-        // The build's scenes are the shipped levels: their static scenery is combined into batches
-        // as they load, as a player build would have it baked.
-        d.build = [path](Scene&) {
-            const std::vector<SceneObject*> roots = LoadAsset(path);
-            StaticBatchingUtility::Combine(roots);
-        };
+        d.build = [path](Scene&) { LoadForPlay(AssetDirectory::File(path)); };
         out.push_back(std::move(d));
     }
     return out;

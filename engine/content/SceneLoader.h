@@ -22,7 +22,12 @@ public:
     // A scene by its path inside the assets folder ("scenes/Game.json").
     static std::vector<SceneObject*> LoadAsset(std::string_view relativePath);
 
-    // Scene definitions for World::SetBuildScenes: each named after its file and built from it.
+    // A scene as the player opens it: loaded, and its static scenery combined into batches (as a
+    // player build would have it baked). The build's scenes load this way.
+    static std::vector<SceneObject*> LoadForPlay(const std::filesystem::path& file);
+
+    // Scene definitions for World::SetBuildScenes: each named after its file and built from it
+    // with LoadForPlay.
     static std::vector<SceneDefinition> Definitions(const std::vector<std::string>& relativePaths);
 };
 
