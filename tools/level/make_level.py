@@ -940,16 +940,16 @@ LEVELS = {
 
 
 def make(seed, turn=None, targeted=None):
-    spec = dict(LEVELS.get(seed, LEVELS[1]))
+    plan = dict(LEVELS.get(seed, LEVELS[1]))
     if turn:
-        spec["turn"] = turn
+        plan["turn"] = turn
     if targeted:
-        spec["targeted"] = targeted
-    level = Level(seed, spec["turn"], spec["targeted"], spec["blocks"])
-    level.wall_plan = set(spec["walls"])
-    level.gear_plan = set(spec["gears"])
-    level.jump_block = spec["jump"]
-    level.tap_block = spec["tap"]
+        plan["targeted"] = targeted
+    level = Level(seed, plan["turn"], plan["targeted"], plan["blocks"])
+    level.wall_plan = set(plan["walls"])
+    level.gear_plan = set(plan["gears"])
+    level.jump_block = plan["jump"]
+    level.tap_block = plan["tap"]
     level.build()
     level.scenery()
     return level
