@@ -22,7 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsHeap.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/GlRenderBackend.h"
+#include "engine/render/backend/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"

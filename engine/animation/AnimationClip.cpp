@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/animation/AnimationJson.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/AnimationClip.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine::animjson {
 

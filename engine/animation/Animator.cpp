@@ -10,7 +10,7 @@
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/animation/StateBehaviour.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/serialization/ComponentRegistry.h"

@@ -1,6 +1,6 @@
 #include "engine/content/SceneLoader.h"
 
-#include "engine/render/StaticBatchingUtility.h"
+#include "engine/render/batching/StaticBatchingUtility.h"
 
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/ContentBuilder.h"

@@ -1,7 +1,7 @@
 #include "engine/content/Template.h"
 
 #include "engine/content/Cloner.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/NetworkReachability.h"
+#include "engine/core/NetworkReachability.h"
 
 namespace engine {
 

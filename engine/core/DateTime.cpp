@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/World.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/core/Object.h"
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

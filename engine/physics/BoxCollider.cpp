@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {

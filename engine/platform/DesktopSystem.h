@@ -3,7 +3,7 @@
 // Desktop (Linux) answers to the platform questions the game asks: where its persistent data
 // lives, how to open an address in the user's browser, and whether there is a network at all.
 
-#include "engine/platform/NetworkReachability.h"
+#include "engine/core/NetworkReachability.h"
 
 #include <filesystem>
 #include <string_view>

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "engine/core/Clock.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/FrameLimiter.h"
-#include "engine/render/GlRenderBackend.h"
-#include "engine/render/Image.h"
+#include "engine/render/backend/GlRenderBackend.h"
+#include "engine/render/assets/Image.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {

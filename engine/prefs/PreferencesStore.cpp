@@ -1,6 +1,6 @@
 #include "engine/prefs/PreferencesStore.h"
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>

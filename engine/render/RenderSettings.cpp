@@ -1,6 +1,6 @@
 #include "engine/render/RenderSettings.h"
 
-#include "engine/render/Light.h"
+#include "engine/render/components/Light.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {

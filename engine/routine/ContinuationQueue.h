@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/tween/InlineFunction.h"
+#include "engine/base/InlineFunction.h"
 
 namespace engine {
 

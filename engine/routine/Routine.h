@@ -9,7 +9,7 @@
 
 #include "engine/routine/RoutineRecord.h"
 #include "engine/routine/Wait.h"
-#include "engine/tween/InlineFunction.h"
+#include "engine/base/InlineFunction.h"
 #include "engine/tween/TweenControls.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "engine/routine/Segment.h"
-#include "engine/tween/InlineFunction.h"
+#include "engine/base/InlineFunction.h"
 
 namespace engine::detail {
 

@@ -11,7 +11,7 @@
 #include "engine/routine/RoutineRecord.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/Segment.h"
-#include "engine/tween/InlineFunction.h"
+#include "engine/base/InlineFunction.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/routine/TaskCanceledError.h"
 
 namespace engine {

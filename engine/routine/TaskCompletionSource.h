@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/routine/Task.h"
 
 namespace engine {

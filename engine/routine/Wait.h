@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/tween/InlineFunction.h"
+#include "engine/base/InlineFunction.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Component.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/serialization/EnumDescription.h"
 #include "engine/serialization/MethodCalls.h"

@@ -1,6 +1,6 @@
 #include "engine/serialization/SceneEvent.h"
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/serialization/MethodCalls.h"
 
 namespace engine {

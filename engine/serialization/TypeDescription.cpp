@@ -2,7 +2,7 @@
 
 
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/ValueType.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/math/Ease.h"
-#include "engine/tween/InlineFunction.h"
-#include "engine/tween/TimeMode.h"
+#include "engine/base/InlineFunction.h"
+#include "engine/base/TimeMode.h"
 
 namespace engine {
 

@@ -15,7 +15,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
-#include "engine/tween/InlineFunction.h"
+#include "engine/base/InlineFunction.h"
 
 namespace engine {
 class Object;

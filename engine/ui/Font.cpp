@@ -11,11 +11,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/content/Resources.h"
-#include "engine/render/SharedAsset.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/assets/SharedAsset.h"
+#include "engine/render/assets/Texture2D.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/RenderAsset.h"
+#include "engine/render/assets/RenderAsset.h"
 #include "engine/math/Rect.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"

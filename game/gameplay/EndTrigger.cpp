@@ -13,7 +13,7 @@
 #include "engine/routine/Wait.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/tween/TimeMode.h"
+#include "engine/base/TimeMode.h"
 #include "engine/tween/Tweens.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/AnimatorHash.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Ease.h"
-#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/components/SkinnedMeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/tween/Tweens.h"

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/SceneObject.h"
-#include "engine/render/RenderAssetFields.h"
-#include "engine/render/Sprite.h"
+#include "engine/render/assets/RenderAssetFields.h"
+#include "engine/render/assets/Sprite.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "library/foundation/Extenders.h"

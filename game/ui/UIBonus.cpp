@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/ui/UIImage.h"
+#include "engine/ui/widgets/UIImage.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
 

@@ -1,7 +1,7 @@
 #include "game/ui/UICanvasCameraSetup.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/Camera.h"
+#include "engine/render/components/Camera.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "library/camera/TargetCamera.h"

@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/widgets/Button.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
 

@@ -10,9 +10,9 @@
 #include "engine/math/Vector3.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/tween/TimeMode.h"
+#include "engine/base/TimeMode.h"
 #include "engine/tween/Tweens.h"
-#include "engine/ui/UIImage.h"
+#include "engine/ui/widgets/UIImage.h"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/PointerEventData.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/events/PointerEventData.h"
+#include "engine/ui/layout/RectTransform.h"
+#include "engine/ui/layout/RectTransformUtility.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/ui/EventTrigger.h"
-#include "engine/ui/PointerEventData.h"
+#include "engine/ui/events/EventTrigger.h"
+#include "engine/ui/events/PointerEventData.h"
 #include "game/ui/UIMoveCursor.h"
 
 namespace game {

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "engine/core/SceneObject.h"
-#include "engine/render/Sprite.h"
+#include "engine/render/assets/Sprite.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/ui/UIImage.h"
+#include "engine/ui/widgets/UIImage.h"
 #include "game/core/Game.h"
 #include "game/gameplay/CharacterSkin.h"
 #include "game/gameplay/Gear.h"

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
-#include "engine/render/Camera.h"
-#include "engine/render/RenderTexture.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/assets/RenderTexture.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 

@@ -6,7 +6,7 @@
 #include "engine/content/Cloner.h"
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

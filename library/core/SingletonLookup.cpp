@@ -2,7 +2,7 @@
 
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 

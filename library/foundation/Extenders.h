@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Random.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"

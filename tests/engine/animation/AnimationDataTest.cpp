@@ -8,7 +8,7 @@
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/testing/TestWorld.h"
 #include "tests/engine/animation/AnimatorTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Time.h"
 #include "engine/testing/TestWorld.h"
 

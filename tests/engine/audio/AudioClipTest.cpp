@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/testing/TestWorld.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 

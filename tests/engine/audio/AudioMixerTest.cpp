@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
 using namespace engine;

@@ -8,7 +8,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Application.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 

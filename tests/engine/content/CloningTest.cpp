@@ -3,7 +3,7 @@
 #include "ContentFixture.h"
 #include "engine/content/Cloner.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 
 using namespace engine;

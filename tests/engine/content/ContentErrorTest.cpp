@@ -5,7 +5,7 @@
 #include "ContentFixture.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 
 using namespace engine;
 using namespace contenttest;

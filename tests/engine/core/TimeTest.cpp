@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/DateTime.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Time.h"
 #include "engine/testing/TestWorld.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/input/InputRecord.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"

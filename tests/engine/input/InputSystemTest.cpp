@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "tests/engine/physics/PhysicsScene.h"
 

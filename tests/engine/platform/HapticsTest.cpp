@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/platform/Haptics.h"
 #include "engine/testing/TestWorld.h"
 

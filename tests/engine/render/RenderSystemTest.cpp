@@ -3,18 +3,18 @@
 
 #include <algorithm>
 
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MaterialPropertyBlock.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Primitives.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/assets/Material.h"
+#include "engine/render/assets/MaterialPropertyBlock.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/assets/Primitives.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/render/StaticBatch.h"
-#include "engine/render/StaticBatchingUtility.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/assets/RenderTexture.h"
+#include "engine/render/components/SpriteRenderer.h"
+#include "engine/render/batching/StaticBatch.h"
+#include "engine/render/batching/StaticBatchingUtility.h"
+#include "engine/render/assets/Texture2D.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace engine::testing {

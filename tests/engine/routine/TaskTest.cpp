@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/ContinuationQueue.h"
 #include "engine/routine/Task.h"

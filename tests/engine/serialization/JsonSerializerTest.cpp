@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/serialization/JsonSerializer.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/MethodCalls.h"
 #include "engine/serialization/ObjectDump.h"

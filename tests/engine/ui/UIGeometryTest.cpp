@@ -4,13 +4,13 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/render/Camera.h"
+#include "engine/render/components/Camera.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/assets/Texture2D.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Mask.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/widgets/Mask.h"
+#include "engine/ui/widgets/Text.h"
 #include "engine/ui/UIMeshBuilder.h"
 #include "tests/engine/ui/UITestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/testing/TestWorld.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/layout/RectTransformUtility.h"
 #include "library/camera/TargetCamera.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"

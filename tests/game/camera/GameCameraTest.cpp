@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Ease.h"
 #include "engine/math/Math.h"
-#include "engine/render/Camera.h"
+#include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
 #include "game/camera/GameCamera.h"
 #include "game/camera/RaisedCameraArea.h"

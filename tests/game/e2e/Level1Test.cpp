@@ -16,7 +16,7 @@
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/components/MeshRenderer.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/EnemyCharacter.h"
 #include "game/gameplay/GameCharacter.h"

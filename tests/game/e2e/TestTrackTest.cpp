@@ -9,7 +9,7 @@
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
-#include "engine/render/Camera.h"
+#include "engine/render/components/Camera.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/components/SkinnedMeshRenderer.h"
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/CharacterSkin.h"

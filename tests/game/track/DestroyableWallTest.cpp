@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
+#include "engine/render/components/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/track/DestroyableWall.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/math/Math.h"
 #include "game/track/RotateTrigger.h"
 #include "library/camera/TargetCamera.h"

@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
-#include "engine/ui/UIImage.h"
+#include "engine/ui/widgets/UIImage.h"
 #include "game/ui/UIFinisherTap.h"
 
 using engine::TouchPhase;

@@ -4,7 +4,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/layout/RectTransform.h"
 #include "game/ui/UIMoveCursor.h"
 #include "game/ui/UIMoveCursorInput.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/EventTrigger.h"
+#include "engine/ui/events/EventTrigger.h"
 #include "tests/game/ui/SteeringFixture.h"
 
 namespace game {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Bounds.h"
-#include "engine/render/Camera.h"
+#include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
 #include "library/camera/TargetCamera.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/testing/TestWorld.h"

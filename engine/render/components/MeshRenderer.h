@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/render/components/Renderer.h"
+
+namespace engine {
+
+class Mesh;
+
+// Draws the mesh of the MeshFilter on its object: sub-mesh i with material i (materials beyond
+// the sub-mesh count draw the last sub-mesh again).
+class MeshRenderer final : public Renderer {
+public:
+    Bounds WorldBounds() const override;
+    void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
+    const Mesh* DrawnMesh() const;
+};
+
+// Appends the draws of a mesh with a material list; shared by the mesh-drawing renderers.
+void CollectMeshDraws(const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& materials,
+                      const Matrix4x4& objectToWorld, std::vector<RendererDraw>& out);
+// The world box of a local box under a matrix.
+Bounds TransformBounds(const Bounds& local, const Matrix4x4& objectToWorld);
+
+}  // namespace engine
