@@ -1,5 +1,4 @@
 // gear-runner: opens the first scene of the build settings in a window, or runs it headless.
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -152,9 +151,8 @@ int main(int argc, char** argv) {
     engine::PlayerLoop loop(player);
     // Window events become touches and mouse input for the frame's input step.
     engine::SdlInput::Connect(loop);
-    loop.AddEventHook([](const SDL_Event& e) {
-        if (e.type != SDL_KEYDOWN || e.key.repeat != 0 || e.key.keysym.sym != SDLK_ESCAPE) return;
-        if (!game::GameUI::HasInstance()) return;
+    loop.AddKeyDownHook([](engine::KeyCode key) {
+        if (key != engine::KeyCode::Escape || !game::GameUI::HasInstance()) return;
         game::GameUI::Instance().TogglePause();
     });
     const auto started = std::chrono::steady_clock::now();

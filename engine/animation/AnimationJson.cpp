@@ -64,7 +64,7 @@ void Reader::Fail(const std::string& location, const std::string& problem) const
 Json Reader::Parse(std::string_view text) const {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const json::UnorderedJson::parse_error& e) {
         // The library's message names the byte; people look for lines.
         std::string problem = e.what();
         if (const auto at = problem.find("syntax error"); at != std::string::npos) problem = problem.substr(at);

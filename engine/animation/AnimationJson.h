@@ -1,6 +1,6 @@
 #pragma once
 // The JSON reading shared by the animation module's loaders. Private to engine/animation's .cpp
-// files: nlohmann stays out of public headers.
+// files: the JSON library stays out of public headers.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "engine/serialization/JsonValues.h"
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/base/Errors.h"
 
 namespace engine::animjson {
 
-using Json = nlohmann::json;
+using Json = json::UnorderedJson;
 
 // Where a value sits in the text ("layers[0].states[2].speed") and which text it is.
 class Reader {

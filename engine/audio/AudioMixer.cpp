@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/base/Errors.h"
+#include "engine/serialization/JsonValues.h"
 
 namespace engine {
 
@@ -114,7 +114,7 @@ std::vector<std::string> AudioMixer::ExposedParameters() const {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = json::UnorderedJson;
 
 struct MixerReader {
     std::string source;
@@ -156,7 +156,7 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::str
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const json::UnorderedJson::parse_error& e) {
         r.Fail(fmt::format("byte {}", e.byte), e.what());
     }
     if (!root.is_object()) r.Fail("", "expected an object");

@@ -7,12 +7,16 @@
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/ContentBuilder.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/physics/Physics.h"
 #include "engine/serialization/JsonValues.h"
 
 namespace engine {
 
 namespace {
+
+std::vector<BuildSettings::ApplyHook>& ApplyHooks() {
+    static std::vector<BuildSettings::ApplyHook> hooks;
+    return hooks;
+}
 
 using json::Json;
 
@@ -147,13 +151,9 @@ void BuildSettings::ApplyTo(World& world) const {
     world.App().version = _version;
     world.App().developmentBuild = _developmentBuild;
     world.SetBuildScenes(SceneDefinitions());
-    // The layer table of the build is the one physics and the game's layer masks use.
-    std::vector<std::string> names(32);
-    for (const Layer& l : _layers) names[static_cast<std::size_t>(l.index)] = l.name;
-    Physics::SetLayerNames(names);
-    for (int32_t a = 0; a < 32; ++a)
-        for (int32_t b = a; b < 32; ++b) Physics::IgnoreLayerCollision(a, b, false);
-    for (const auto& [a, b] : _ignoredCollisions) Physics::IgnoreLayerCollision(a, b, true);
+    for (const ApplyHook& hook : ApplyHooks()) hook(*this, world);
 }
+
+void BuildSettings::AddApplyHook(ApplyHook hook) { ApplyHooks().push_back(std::move(hook)); }
 
 }  // namespace engine

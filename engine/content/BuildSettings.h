@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,9 +48,14 @@ public:
 
     // For World::SetBuildScenes.
     std::vector<SceneDefinition> SceneDefinitions() const;
-    // The version and development flag into the application state, the scene list, and the layer
-    // table and collision matrix into physics (every other pair collides).
+    // The version and development flag into the application state and the scene list into the
+    // world, then every apply hook (physics takes the layer table and collision matrix there).
     void ApplyTo(World& world) const;
+
+    // Modules above content that read the build settings register here, from a static
+    // initialiser of their own; hooks run in registration order.
+    using ApplyHook = std::function<void(const BuildSettings&, World&)>;
+    static void AddApplyHook(ApplyHook hook);
 
 private:
     std::vector<std::string> _scenes;

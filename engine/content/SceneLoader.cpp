@@ -1,7 +1,5 @@
 #include "engine/content/SceneLoader.h"
 
-#include "engine/render/batching/StaticBatchingUtility.h"
-
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/ContentBuilder.h"
 #include "engine/content/ResourceCache.h"
@@ -9,6 +7,11 @@
 namespace engine {
 
 namespace {
+
+std::vector<SceneLoader::PlayHook>& PlayHooks() {
+    static std::vector<SceneLoader::PlayHook> hooks;
+    return hooks;
+}
 
 std::vector<SceneObject*> Build(World& world, const json::Json& document, const std::string& source) {
     ContentBuilder builder(world, ResourceCache::Of(world), source, nullptr);
@@ -55,9 +58,11 @@ std::vector<SceneObject*> SceneLoader::LoadAsset(std::string_view relativePath) 
 
 std::vector<SceneObject*> SceneLoader::LoadForPlay(const std::filesystem::path& file) {
     std::vector<SceneObject*> roots = Load(file);
-    StaticBatchingUtility::Combine(roots);
+    for (const PlayHook& hook : PlayHooks()) hook(roots);
     return roots;
 }
+
+void SceneLoader::AddPlayHook(PlayHook hook) { PlayHooks().push_back(std::move(hook)); }
 
 std::vector<SceneDefinition> SceneLoader::Definitions(const std::vector<std::string>& relativePaths) {
     std::vector<SceneDefinition> out;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +24,15 @@ public:
     // A scene by its path inside the assets folder ("scenes/Game.json").
     static std::vector<SceneObject*> LoadAsset(std::string_view relativePath);
 
-    // A scene as the player opens it: loaded, and its static scenery combined into batches (as a
-    // player build would have it baked). The build's scenes load this way.
+    // A scene as the player opens it: loaded, then handed to every play hook (render combines the
+    // static scenery into batches there, as a player build would have it baked). The build's
+    // scenes load this way.
     static std::vector<SceneObject*> LoadForPlay(const std::filesystem::path& file);
+
+    // Modules above content that prepare a scene for play register here, from a static
+    // initialiser of their own; hooks run in registration order.
+    using PlayHook = std::function<void(std::span<SceneObject* const> roots)>;
+    static void AddPlayHook(PlayHook hook);
 
     // Scene definitions for World::SetBuildScenes: each named after its file and built from it
     // with LoadForPlay.

@@ -7,7 +7,6 @@
 #include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/prefs/PreferencesStore.h"
 
 namespace engine {
 
@@ -474,9 +473,7 @@ void World::SetApplicationPaused(bool paused) {
     if (_app.paused == paused) return;
     _app.paused = paused;
     BroadcastPause(paused);
-    // A phone may end a backgrounded app without another word: what the pause hooks wrote must
-    // be on disk by then.
-    if (paused && _prefs) _prefs->Save();
+    for (std::size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnApplicationPause(paused);
 }
 
 void World::RequestQuit(int32_t exitCode) {
@@ -496,24 +493,12 @@ void World::Shutdown() {
                 CallHook(c, [&] { c.OnApplicationQuit(); });
         }
     }
-    if (_prefs) _prefs->Save();
+    for (std::size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnApplicationQuit();
     UnloadScene(*_activeScene);
     UnloadScene(*_survivors);
     UnloadScene(*_prototypes);
     ProcessDestroyQueue();
     ReleaseDestroyed();
-}
-
-PreferencesStore& World::Prefs() {
-    if (!_prefs) {
-        _prefs = std::make_unique<PreferencesStore>(_app.persistentDataPath / "preferences.dat");
-        _prefs->Load();
-    }
-    return *_prefs;
-}
-
-void World::SetPrefs(std::unique_ptr<PreferencesStore> store) {
-    _prefs = std::move(store);
 }
 
 // ---------------------------------------------------------------- modules

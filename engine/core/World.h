@@ -20,7 +20,6 @@ namespace engine {
 class Component;
 struct ComponentTypeInfo;
 class Object;
-class PreferencesStore;
 class SceneObject;
 class Transform;
 
@@ -43,6 +42,10 @@ public:
     virtual void OnComponentStopped(Component&) {}
     // Runs before the memory of destroyed objects is released.
     virtual void OnBeforeRelease() {}
+    // After the components' pause hooks (the application went to the background, or came back).
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    // After the components' quit hooks, before any object is destroyed.
+    virtual void OnApplicationQuit() {}
 };
 
 struct SceneDefinition {
@@ -111,12 +114,9 @@ public:
     void RequestQuit(int32_t exitCode);
     bool QuitRequested() const { return _app.quitRequested; }
     int32_t ExitCode() const { return _app.exitCode; }
-    // Quit hooks, then the preferences are saved, then every object is destroyed. Runs once.
+    // Quit hooks, then the systems' quit hooks (the preferences are saved there), then every
+    // object is destroyed. Runs once.
     void Shutdown();
-
-    // The preferences store, opened at first use in the persistent data folder.
-    PreferencesStore& Prefs();
-    void SetPrefs(std::unique_ptr<PreferencesStore> store);
 
     // --- modules
     // Systems run in the order they were added within each phase.
@@ -206,7 +206,6 @@ private:
     std::vector<WorldSystem*> _systems;
     std::vector<SystemEntry> _systemEntries;
 
-    std::unique_ptr<PreferencesStore> _prefs;
     std::vector<std::unique_ptr<WorldSystem>> _ownedSystems;
     bool _shutDown = false;
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/base/Errors.h"
+#include "engine/content/BuildSettings.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -20,6 +22,20 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
+
+// The layer table of the build is the one physics and the game's layer masks use; every pair the
+// build does not name collides.
+const bool RegisteredBuildSettingsHook = [] {
+    BuildSettings::AddApplyHook([](const BuildSettings& settings, World&) {
+        std::vector<std::string> names(32);
+        for (const BuildSettings::Layer& l : settings.Layers()) names[static_cast<std::size_t>(l.index)] = l.name;
+        Physics::SetLayerNames(names);
+        for (int32_t a = 0; a < 32; ++a)
+            for (int32_t b = a; b < 32; ++b) Physics::IgnoreLayerCollision(a, b, false);
+        for (const auto& [a, b] : settings.IgnoredCollisions()) Physics::IgnoreLayerCollision(a, b, true);
+    });
+    return true;
+}();
 
 constexpr Vector3 DefaultGravity{0.0f, -9.81f, 0.0f};
 Vector3 gGravity = DefaultGravity;

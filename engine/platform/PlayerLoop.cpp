@@ -19,6 +19,26 @@
 
 namespace engine {
 
+namespace {
+
+KeyCode ToKeyCode(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::A) + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Digit0) + (sym - SDLK_0));
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::F1) + (sym - SDLK_F1));
+    switch (sym) {
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_RETURN: return KeyCode::Return;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        default: return KeyCode::Unknown;
+    }
+}
+
+}  // namespace
+
 PlayerLoop::PlayerLoop(PlayerOptions options) : _options(std::move(options)) {}
 
 PlayerLoop::~PlayerLoop() {
@@ -29,6 +49,10 @@ bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         for (auto& hook : _hooks) hook(e);
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && !_keyHooks.empty()) {
+            const KeyCode key = ToKeyCode(e.key.keysym.sym);
+            for (auto& hook : _keyHooks) hook(key);
+        }
         if (e.type == SDL_QUIT) {
             world.RequestQuit(0);
         } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == window.Id()) {

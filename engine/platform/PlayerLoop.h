@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/KeyCode.h"
 #include "engine/platform/SdlWindow.h"
 
 union SDL_Event;
@@ -56,6 +57,9 @@ public:
     static PlayerLoop* Current() { return _current; }
     // Every window event goes to the hooks first (input plugs in here).
     void AddEventHook(EventHook hook) { _hooks.push_back(std::move(hook)); }
+    // A key went down (not a repeat of a held key).
+    using KeyHook = std::function<void(KeyCode)>;
+    void AddKeyDownHook(KeyHook hook) { _keyHooks.push_back(std::move(hook)); }
 
     // `setup` prepares the world (build scenes, data folder, the first scene) before the first
     // frame. Throws EngineError when a screenshot was asked for and no OpenGL context can be had.
@@ -67,6 +71,7 @@ private:
     static inline PlayerLoop* _current = nullptr;
     PlayerOptions _options;
     std::vector<EventHook> _hooks;
+    std::vector<KeyHook> _keyHooks;
     bool _minimized = false;
     bool _focusLost = false;
 };

@@ -2,12 +2,13 @@
 
 #include "engine/core/World.h"
 #include "engine/prefs/PreferencesStore.h"
+#include "engine/prefs/PrefsSystem.h"
 
 namespace engine {
 
 namespace {
 PreferencesStore& Store() {
-    return World::Current().Prefs();
+    return PrefsSystem::Of(World::Current()).Store();
 }
 }  // namespace
 

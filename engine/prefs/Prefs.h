@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The running world's preferences store, the way game code reaches it. The store is opened at
-// first use from the persistent data folder and saved when the application quits.
+// The running world's preferences store, the way game code reaches it (PrefsSystem owns it: opened
+// at first use from the persistent data folder, saved at pause and at quit).
 class Prefs {
 public:
     static bool HasKey(std::string_view key);

@@ -1,7 +1,9 @@
 #pragma once
 
-// Engine-internal: reading and writing declared values as JSON. It includes the JSON library, so
-// only engine sources include this header; public headers expose the engine's own types.
+// Reading and writing declared values as JSON. This is the one header that includes the JSON
+// library: engine modules that read JSON files of their own (mixers, render assets, animation
+// clips) and the game's run reports go through it, and public headers expose the engine's own
+// types instead.
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,8 @@ namespace json {
 // Members keep the order they were written in, so written objects list fields in declaration
 // order.
 using Json = nlohmann::ordered_json;
+// For files whose member order means nothing; lookups by key are faster.
+using UnorderedJson = nlohmann::json;
 
 // Where in a document a value sits, as a JSON pointer ("/objects/3/components/0/fields/_speed").
 // Keys are views into the document, which outlives every path into it.

@@ -1,7 +1,5 @@
 #include "game/autoplay/RunReport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -9,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/serialization/JsonValues.h"
 #include "game/core/Game.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/Gear.h"
@@ -58,13 +57,13 @@ std::string RunReport::ToJson() const {
         std::snprintf(text, sizeof text, "%.*f", digits, v);
         return std::strtod(text, nullptr);
     };
-    nlohmann::ordered_json j;
+    engine::json::Json j;
     j["outcome"] = outcome;
     j["bonus"] = bonus;
     j["gear"] = gear;
     j["godMode"] = godMode;
     j["meter"] = round(meter, 4);
-    j["wall"] = wall >= 0 ? nlohmann::ordered_json(wall) : nlohmann::ordered_json(nullptr);
+    j["wall"] = wall >= 0 ? engine::json::Json(wall) : engine::json::Json(nullptr);
     j["frames"] = frames;
     j["simulatedSeconds"] = round(simulatedSeconds, 3);
     j["wallSeconds"] = round(wallSeconds, 3);

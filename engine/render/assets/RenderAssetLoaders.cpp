@@ -1,11 +1,10 @@
 #include "engine/render/assets/RenderAssetLoaders.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <sstream>
 
 #include "engine/content/AssetDirectory.h"
+#include "engine/serialization/JsonValues.h"
 #include "engine/content/Resources.h"
 #include "engine/base/Errors.h"
 #include "engine/render/assets/Material.h"
@@ -21,7 +20,7 @@ namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = json::UnorderedJson;
 
 // Reads a JSON file and reports problems with the file's name and a JSON pointer.
 struct Reader {

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/content/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
@@ -112,5 +113,13 @@ std::size_t StaticBatchingUtility::Combine(std::span<SceneObject* const> roots) 
     }
     return batched;
 }
+
+namespace {
+// A scene opened for play has its static scenery baked into batches, as a player build would.
+const bool RegisteredPlayHook = [] {
+    SceneLoader::AddPlayHook([](std::span<SceneObject* const> roots) { StaticBatchingUtility::Combine(roots); });
+    return true;
+}();
+}  // namespace
 
 }  // namespace engine
