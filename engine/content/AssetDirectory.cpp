@@ -36,9 +36,9 @@ std::filesystem::path Discover() {
     if (const char* src = std::getenv("GR_SOURCE_DIR"); src != nullptr && *src != '\0') {
         if (auto p = std::filesystem::path(src) / "assets"; IsFolder(p)) return p;
     }
-    // This file sits at engine/content/ of the source tree.
-    const std::filesystem::path here(__FILE__);
-    return here.parent_path().parent_path().parent_path() / "assets";
+    // The source tree this engine was built from. The build names it: __FILE__ may be relative
+    // to the build folder when the compiler cache rewrites paths.
+    return std::filesystem::path(GR_SOURCE_TREE) / "assets";
 }
 
 }  // namespace
