@@ -25,6 +25,8 @@ void UIEndScreen::OnEnable() {
     const bool won = player != nullptr && player->IsGodMode();
     if (engine::SceneObject* complete = _uiComplete.Get()) complete->SetActive(won);
     if (engine::SceneObject* failed = _uiFailed.Get()) failed->SetActive(!won);
+    // A won level is the moment a player is most willing to rate.
+    if (won) Game::Instance().TryShowAppRatingRequest();
 }
 
 void UIEndScreen::DeclareFields(engine::Declaration<UIEndScreen>& d) {
