@@ -186,23 +186,22 @@ def ads_test_scene():
             {"type": "Text", "id": "statusText",
              "fields": {"_text": "Press REFRESH", "_fontSize": 30, "_color": "#FFFFFFE6", "_alignment": "UpperLeft",
                         "_horizontalOverflow": "Wrap", "_verticalOverflow": "Overflow", "_raycastTarget": False}}])])
-    # Every button also rumbles a little when pressed (the haptic pattern of the panel).
+    # A panel of its own: no game, no camera rig, only the services it tests (the UI draws as an
+    # overlay). Every button also rumbles a little when pressed (the haptic pattern of the panel).
     for child in panel["children"]:
         for comp in child["components"]:
             if comp["type"] == "Button":
                 comp["fields"]["OnClick"] = [{"target": f"{comp['id']}Haptic", "method": "Haptic"}]
     canvas = {"id": "canvas", "name": "Ads Test UI", "layer": "UI", "transform": {"type": "RectTransform"},
               "components": [
-                  {"type": "Canvas", "fields": {"_renderMode": "ScreenSpaceCamera", "_sortingOrder": 0}},
+                  {"type": "Canvas", "fields": {"_renderMode": "ScreenSpaceOverlay", "_sortingOrder": 0}},
                   {"type": "CanvasScaler", "fields": {"_uiScaleMode": "ScaleWithScreenSize",
                                                        "_referenceResolution": [750, 1334], "_matchWidthOrHeight": 0.5}},
-                  {"type": "UICanvasCameraSetup"},
                   {"type": "AdsTest", "fields": {"_rewardedVideoButton": "rewardedButton",
                                                  "_interstitialButton": "interstitialButton",
                                                  "_refreshButton": "refreshButton", "_statusText": "statusText"}}],
               "children": [node("Background", full(), [image("#0B1020")]), panel]}
     scene = {"version": 1, "objects": [
-        {"template": "Templates/[TARGET-CAMERA]", "id": "camera"},
         {"template": "Templates/[BACKEND]", "id": "backend"},
         canvas]}
     with open("assets/scenes/AdsTest.json", "w") as f:
