@@ -118,8 +118,12 @@ void RemoteConfig::OnStart() {
 }
 
 void RemoteConfig::ApplyToScene() {
-    // Before the start hook the first application is still to come.
-    if (_started) StartApplying();
+    // Before the start hook the first application is still to come; a popup that has its values
+    // already (the scene whose start ran the first one) needs nothing.
+    if (!_started) return;
+    const UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+    if (popup != nullptr && popup == _appliedTo.Get()) return;
+    StartApplying();
 }
 
 void RemoteConfig::StartApplying() {
@@ -131,6 +135,7 @@ void RemoteConfig::StartApplying() {
 void RemoteConfig::ApplyConfig() {
     // A scene without the game's UI (a test panel) has no popup to switch.
     UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+    _appliedTo = popup;
     if (popup != nullptr) {
         popup->SetEnabled(GetValue<bool>(std::string(RateMeEnabledKey), popup->Enabled()));
         if (engine::Application::Version() == GetValue<std::string>(std::string(ReviewModeKey), "")) popup->SetEnabled(false);

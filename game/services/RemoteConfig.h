@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Ref.h"
 #include "library/core/Singleton.h"
 
 namespace engine {
@@ -14,6 +15,8 @@ class Declaration;
 }
 
 namespace game {
+
+class UIAppRatingRequestPopup;
 
 // Values a remote service can change without a new release, answered by whatever implementation
 // the [REMOTE-CONFIG] template carries. Once the implementation is ready the two values the game
@@ -63,6 +66,7 @@ private:
 
     bool _started = false;
     bool _applying = false;
+    engine::Ref<UIAppRatingRequestPopup> _appliedTo;
 };
 
 // Reads its values from the table of texts its template sets (_testConfig) and converts them to
