@@ -21,7 +21,9 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/DesktopSystem.h"
+#include "engine/platform/DesktopNotifications.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/NotificationService.h"
 #include "engine/platform/PlayerLoop.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
@@ -165,6 +167,13 @@ int main(int argc, char** argv) {
             app.probeReachability = [] { return engine::desktop::DetectReachability(); };
             app.reachability = engine::desktop::DetectReachability();
             if (build != nullptr) build->ApplyTo(world);
+            // Due notifications show on the desktop in a window run (where a notification daemon
+            // answers); headless runs only log them.
+            if (!options.headless)
+                engine::NotificationService::Of(world).SetBackend(std::make_unique<engine::DesktopNotifications>(
+                    [](const engine::Notification& n, const engine::NotificationChannel&) {
+                        engine::desktop::ShowDesktopNotification("Gear Runner", n.title, n.text);
+                    }));
             // Sound goes to the device in a window; headless runs mix into nothing.
             if (!options.headless) engine::AudioSystem::Of(world).SetBackend(std::make_unique<engine::SdlAudioBackend>());
             if (!sceneFile.empty()) {

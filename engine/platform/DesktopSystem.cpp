@@ -137,6 +137,27 @@ bool IsLinkLocal(const sockaddr* address) {
     return IN6_IS_ADDR_LINKLOCAL(&v6.sin6_addr) || IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr);
 }
 
+// A program name with a '/' is taken as a path; otherwise each PATH entry is tried.
+bool FindOnPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return ::access(program.c_str(), X_OK) == 0;
+    }
+    const char* path = NonEmptyEnv("PATH");
+    std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+    while (true) {
+        const size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (colon == std::string_view::npos) {
+            return false;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 }  // namespace
 
 std::filesystem::path DefaultPersistentDataPath(std::string_view company, std::string_view product) {
@@ -172,13 +193,30 @@ bool OpenUrl(std::string_view url) {
     if (opener == nullptr) {
         opener = "xdg-open";
     }
-    std::string program(opener);
-    std::string argument(url);
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    std::string error;
+    if (!StartDetached({opener, std::string(url)}, error)) {
+        Log::Error(fmt::format("Cannot open the address '{}': {}", Printable(url), error));
+        return false;
+    }
+    return true;
+}
 
-    // The opener gets no stdin of ours, none of our other descriptors, default signal
+bool StartDetached(const std::vector<std::string>& arguments, std::string& error) {
+    if (arguments.empty()) {
+        error = "no program was named";
+        return false;
+    }
+    std::vector<std::string> copies(arguments);
+    std::vector<char*> argv;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const std::string& program = copies.front();
+
+    // The program gets no stdin of ours, none of our other descriptors, default signal
     // handling and its own session, so it outlives us cleanly and a Ctrl-C on the game's
-    // terminal does not take the browser with it.
+    // terminal does not take it with it.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -197,18 +235,17 @@ bool OpenUrl(std::string_view url) {
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    const int code = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        Log::Error(fmt::format("Cannot open the address '{}': starting '{}' failed: {}",
-                               Printable(url), program,
-                               std::error_code(error, std::generic_category()).message()));
+    if (code != 0) {
+        error = fmt::format("starting '{}' failed: {}", program,
+                            std::error_code(code, std::generic_category()).message());
         return false;
     }
 
     // A waiting thread reaps exactly this child, so nothing else in the process has to give
-    // up waitpid or SIGCHLD for it, and the caller does not wait for the browser.
+    // up waitpid or SIGCHLD for it, and the caller does not wait for the program.
     try {
         std::thread([pid] {
             int status = 0;
@@ -216,9 +253,30 @@ bool OpenUrl(std::string_view url) {
             }
         }).detach();
     } catch (const std::system_error& e) {
-        Log::Warning(fmt::format("Started '{}' for '{}' but cannot reap it ({}); it will stay a "
-                                 "zombie until the game exits",
-                                 program, Printable(url), e.what()));
+        Log::Warning(fmt::format("Started '{}' but cannot reap it ({}); it will stay a zombie until "
+                                 "the game exits",
+                                 program, e.what()));
+    }
+    return true;
+}
+
+bool ShowDesktopNotification(std::string_view appName, std::string_view title, std::string_view text) {
+    const char* notifier = NonEmptyEnv("GR_NOTIFIER");
+    if (notifier == nullptr) {
+        // Without a session bus there is no daemon to show anything.
+        if (NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+            return false;
+        }
+        notifier = "notify-send";
+    }
+    if (!FindOnPath(notifier)) {
+        return false;
+    }
+    // "--" ends the options, so a title that starts with '-' is shown, not obeyed.
+    std::string error;
+    if (!StartDetached({notifier, "--app-name=" + std::string(appName), "--", std::string(title), std::string(text)}, error)) {
+        Log::Warning(fmt::format("The desktop notification was not shown: {}", error));
+        return false;
     }
     return true;
 }

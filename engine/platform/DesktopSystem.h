@@ -6,7 +6,9 @@
 #include "engine/core/NetworkReachability.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct ifaddrs;
 
@@ -28,6 +30,17 @@ std::filesystem::path DefaultPersistentDataPath(std::string_view company, std::s
 // one argument, never through a shell. Returns whether the opener was started; the opener is
 // reaped in the background when it exits, so it never lingers as a zombie.
 bool OpenUrl(std::string_view url);
+
+// Starts a program (arguments[0], looked up on PATH) with exactly these arguments, no shell in
+// between, detached in its own session and reaped in the background. On failure says why in
+// `error` and returns false.
+bool StartDetached(const std::vector<std::string>& arguments, std::string& error);
+
+// Shows a notification through the session's notification daemon with `notify-send` (from
+// libnotify), or the program named by $GR_NOTIFIER. Optional at every step: without a session
+// bus, or without the program, nothing is shown and false comes back, silently; the caller's own
+// log line is the record. Title and text reach the program as single arguments after "--".
+bool ShowDesktopNotification(std::string_view appName, std::string_view title, std::string_view text);
 
 // ReachableViaLocalAreaNetwork when some interface is up, running, not loopback and has an
 // IPv4 or IPv6 address that is not link-local; NotReachable otherwise (or if the interfaces

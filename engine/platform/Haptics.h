@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/serialization/EnumDescription.h"
 
 namespace engine {
 
@@ -22,6 +23,18 @@ enum class HapticType : int32_t {
     SoftImpact = 8,
     None = 9,
 };
+inline void DeclareEnum(EnumDeclaration<HapticType>& e) {
+    e.Value("Selection", HapticType::Selection)
+        .Value("Success", HapticType::Success)
+        .Value("Warning", HapticType::Warning)
+        .Value("Failure", HapticType::Failure)
+        .Value("LightImpact", HapticType::LightImpact)
+        .Value("MediumImpact", HapticType::MediumImpact)
+        .Value("HeavyImpact", HapticType::HeavyImpact)
+        .Value("RigidImpact", HapticType::RigidImpact)
+        .Value("SoftImpact", HapticType::SoftImpact)
+        .Value("None", HapticType::None);
+}
 
 struct HapticRequest {
     HapticType type = HapticType::None;

@@ -1,6 +1,7 @@
 #include "game/core/Game.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -9,17 +10,53 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/routine/Routines.h"
+#include "engine/routine/Wait.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/JsonSerializer.h"
 #include "engine/tween/Tweens.h"
 #include "game/core/GameLogger.h"
 #include "game/gameplay/PlayerInfo.h"
+#include "game/camera/GameCamera.h"
 #include "game/services/Analytics.h"
+#include "game/services/RemoteConfig.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/UIAppRatingRequestPopup.h"
+#include "library/camera/TargetCamera.h"
 
 namespace game {
 
 using engine::Prefs;
+
+namespace {
+
+// Waits in game time, so a paused game never asks; ends with the game's object.
+engine::Routine AppRatingRequest(engine::Ref<Game> game) {
+    co_await engine::Wait::Seconds(Game::AppRatingRequestWait);
+    const GameCamera* camera = library::TargetCamera::Instance().GetComponent<GameCamera>();
+    while (camera != nullptr && !camera->IsTrackingPlayer()) {
+        co_await engine::Wait::Seconds(Game::AppRatingRequestCameraCheck);
+        camera = library::TargetCamera::HasInstance() ? library::TargetCamera::Instance().GetComponent<GameCamera>() : nullptr;
+    }
+    UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+    if (popup == nullptr || popup->Owner().ActiveSelf()) co_return;
+    const engine::Task<bool> answer = popup->Show();
+    while (!answer.IsCompleted()) co_await engine::Wait::NextFrame();
+    Game* g = game.Get();
+    if (g == nullptr || g->Data() == nullptr) co_return;
+    GameData& data = *g->Data();
+    // A popup that went away without answering (its scene was torn down) counts as a refusal.
+    if (answer.IsCompletedSuccessfully() && answer.Result()) {
+        data.AppRatingRequestTimeLeft = std::numeric_limits<float>::infinity();
+    } else {
+        answer.Exception();  // seen: no answer is not a failure worth a log line
+        ++data.AppRatingRequestIteration;
+        data.AppRatingRequestTimeLeft = Game::AppRatingRequestDelay(data.AppRatingRequestIteration);
+    }
+}
+
+}  // namespace
 
 void Game::AndroidResolution(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height) {
     // Single precision throughout, truncating toward zero, as the phones' own arithmetic does.
@@ -58,6 +95,8 @@ void Game::OnStart() {
         Analytics::Instance().FirstGameStart();
         Prefs::SetInt(FirstGameStartSentKey, 1);
     }
+    // The remote values reach this scene's rating popup (the service itself outlives scenes).
+    RemoteConfig::Instance().ApplyToScene();
 }
 
 void Game::LoadData() {
@@ -106,6 +145,18 @@ void Game::FastForwardData() {
     if (!_isInitialized) return;
     if (_data->SaveDate.ElapsedSeconds() > 9) GameLogger::Log("Fast forwarding...");
     _data->SaveDate.Clear();
+}
+
+float Game::AppRatingRequestDelay(int32_t iteration) {
+    if (iteration == 1 || iteration == 2) return 3600.0f;
+    if (iteration == 3 || iteration == 4) return 7200.0f;
+    if (iteration >= 5 && iteration <= 8) return 14400.0f;
+    return 21600.0f;
+}
+
+void Game::TryShowAppRatingRequest() {
+    if (!_data || _data->AppRatingRequestTimeLeft > 0) return;
+    engine::Routines::Run(AppRatingRequest(engine::Ref<Game>(this)), engine::Segment::Frame, Owner());
 }
 
 void Game::Quit(bool dontSave) {

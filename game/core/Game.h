@@ -38,6 +38,15 @@ public:
     void SaveData();
     void LoadData();
     void FastForwardData();
+    // Asks for a rating once the countdown has run out: a moment later, when the camera is back on
+    // the player, the popup shows; a yes stops the asking for good, a no or a close restarts the
+    // countdown with AppRatingRequestDelay.
+    void TryShowAppRatingRequest();
+    // Seconds until the next request after this many refusals: 1 h, 1 h, 2 h, 2 h, 4 h four
+    // times, then 6 h (also for counts that make no sense).
+    static float AppRatingRequestDelay(int32_t iteration);
+    static constexpr float AppRatingRequestWait = 2.0f;         // seconds of game time
+    static constexpr float AppRatingRequestCameraCheck = 0.5f;  // seconds of game time
 
     // The rendering resolution on a phone: at most 1080 wide, about two thirds of the screen's
     // height but never under 1334 high, the aspect ratio kept.

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/gameplay/PlayerInput.h"
+#include "game/ui/UIAppRatingRequestPopup.h"
 #include "game/ui/UIEndScreen.h"
 #include "game/ui/UIFade.h"
 #include "game/ui/UIFinisherTap.h"
@@ -41,6 +42,7 @@ UIFade* GameUI::Fade() const { return _fade.Get(); }
 UIPlayerInput* GameUI::PlayerInput() const { return _playerInput.Get(); }
 UIFinisherTap* GameUI::FinisherTap() const { return _finisherTap.Get(); }
 UIEndScreen* GameUI::EndScreen() const { return _endScreen.Get(); }
+UIAppRatingRequestPopup* GameUI::AppRatingRequestPopup() const { return _appRatingRequestPopup.Get(); }
 
 bool GameUI::IsTimePaused() const { return engine::Time::TimeScale() < PausedTimeScale; }
 

@@ -13,6 +13,7 @@ class Declaration;
 
 namespace game {
 
+class UIAppRatingRequestPopup;
 class UIEndScreen;
 class UIFade;
 class UIFinisherTap;
@@ -30,8 +31,7 @@ public:
 
     UIFade* Fade() const;
     UIPlayerInput* PlayerInput() const;
-    // The rating popup is reached by its object until the rating flow has a component of its own.
-    engine::SceneObject* AppRatingRequestPopup() const { return _appRatingRequestPopup.Get(); }
+    UIAppRatingRequestPopup* AppRatingRequestPopup() const;
     // Shown and hidden by activating their objects.
     UIFinisherTap* FinisherTap() const;
     UIEndScreen* EndScreen() const;
@@ -60,7 +60,7 @@ private:
     engine::Ref<UIFade> _fade;
     engine::Ref<UIPlayerInput> _playerInput;
     engine::Ref<engine::CanvasGroup> _hudCanvasGroup;
-    engine::Ref<engine::SceneObject> _appRatingRequestPopup;
+    engine::Ref<UIAppRatingRequestPopup> _appRatingRequestPopup;
     engine::Ref<UIFinisherTap> _finisherTap;
     engine::Ref<UIEndScreen> _endScreen;
 

@@ -6,6 +6,7 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/ui/widgets/Button.h"
+#include "game/camera/GameCamera.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
 
@@ -25,6 +26,12 @@ void UIEndScreen::OnEnable() {
     const bool won = player != nullptr && player->IsGodMode();
     if (engine::SceneObject* complete = _uiComplete.Get()) complete->SetActive(won);
     if (engine::SceneObject* failed = _uiFailed.Get()) failed->SetActive(!won);
+    // A won level is the moment a player is most willing to rate. The request waits for the camera
+    // to be back on the player, so the camera turns back to the winner first.
+    if (won) {
+        if (GameCamera::HasInstance()) GameCamera::Instance().ResetPlayerTracking(RatingCameraReturn);
+        Game::Instance().TryShowAppRatingRequest();
+    }
 }
 
 void UIEndScreen::DeclareFields(engine::Declaration<UIEndScreen>& d) {

@@ -17,6 +17,8 @@ namespace game {
 class UIEndScreen : public engine::Component {
 public:
     static constexpr int RestartSceneIndex = 0;
+    // Seconds the camera takes back to the winner before the rating request.
+    static constexpr float RatingCameraReturn = 1.0f;
 
     // What the restart button does: the first scene again, from its start-up on.
     void Restart();
