@@ -3,11 +3,13 @@
 
     tools/level/make_level.py                  # Level1 (seed 1) and Level2 (seed 2)
     tools/level/make_level.py --seed 7 --out /tmp/Level7.json
+    tools/level/make_level.py --assets /tmp/assets --quiet   # what tools/level/check_levels.py runs
 
 Everything is made from the standard library and a seeded random generator, so the same seed
 writes the same bytes. The track pieces (pickups, walls, zones, the enemy, road and props) are
 templates under assets/resources/Templates/Track/ with their materials under
-assets/resources/Track/; a level is a short list of template instances with overrides.
+assets/resources/Track/; a level is a short list of template instances with overrides. The files are written one object
+per line with defaults left out (level_format.py).
 See docs/level-design.md for the layout and the reasons behind it.
 """
 
@@ -18,7 +20,8 @@ import random
 import sys
 from pathlib import Path
 
-import level_format
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import level_format  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
