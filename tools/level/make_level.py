@@ -8,8 +8,8 @@
 Everything is made from the standard library and a seeded random generator, so the same seed
 writes the same bytes. The track pieces (pickups, walls, zones, the enemy, road and props) are
 templates under assets/resources/Templates/Track/ with their materials under
-assets/resources/Track/; a level is a short list of template instances with overrides. The files are written one object
-per line with defaults left out (level_format.py).
+assets/resources/Track/; a level is a short list of template instances with overrides. Files are
+written one object per line with defaults left out (level_format.py).
 See docs/level-design.md for the layout and the reasons behind it.
 """
 
