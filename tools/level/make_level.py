@@ -3,11 +3,13 @@
 
     tools/level/make_level.py                  # Level1 (seed 1) and Level2 (seed 2)
     tools/level/make_level.py --seed 7 --out /tmp/Level7.json
+    tools/level/make_level.py --assets /tmp/assets --quiet   # what tools/level/check_levels.py runs
 
 Everything is made from the standard library and a seeded random generator, so the same seed
 writes the same bytes. The track pieces (pickups, walls, zones, the enemy, road and props) are
 templates under assets/resources/Templates/Track/ with their materials under
-assets/resources/Track/; a level is a short list of template instances with overrides.
+assets/resources/Track/; a level is a short list of template instances with overrides. Files are
+written one object per line with defaults left out (level_format.py).
 See docs/level-design.md for the layout and the reasons behind it.
 """
 
@@ -18,10 +20,11 @@ import random
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import level_format  # noqa: E402
+
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
-RES = ASSETS / "resources"
-TEMPLATES = RES / "Templates" / "Track"
 
 CUBE = "Runner/Meshes/Cube"
 # A low-poly sphere: the look of the track, and small enough for the renderer to batch.
@@ -574,19 +577,15 @@ def enemy_controller():
     }
 
 
-def write_json(path, data, indent=1):
+def write_text(path, text):
     path.parent.mkdir(parents=True, exist_ok=True)
-    text = json.dumps(data, indent=indent, ensure_ascii=False) + "\n"
     old = path.read_text() if path.exists() else None
     if old != text:
         path.write_text(text)
 
 
-def write_templates():
-    for name, colour in sorted(MATERIALS.items()):
-        write_json(RES / "Track" / "Materials" / (name + ".mat.json"), {"shader": "Standard", "name": name, "color": colour}, indent=None)
-    write_json(RES / "Track" / "Animation" / "Spin.controller.json", spin_controller())
-    write_json(RES / "Animation" / "Enemy.controller.json", enemy_controller())
+def track_templates():
+    """The track's templates by resource path ("Templates/Track/Bonus")."""
     t = {
         "Bonus": bonus_template(),
         "Malus": malus_template(),
@@ -612,8 +611,24 @@ def write_templates():
     for s in SETS:
         for slot in SLOTS:
             t["GearPickup.%s.%s" % (s, slot)] = gear_pickup_template(s, slot)
-    for name, data in t.items():
-        write_json(TEMPLATES / (name + ".json"), data)
+    return {"Templates/Track/" + name: data for name, data in t.items()}
+
+
+def write_templates(assets, tidier):
+    res = assets / "resources"
+    for name, colour in sorted(MATERIALS.items()):
+        material = {"shader": "Standard", "name": name, "color": colour}
+        write_text(res / "Track" / "Materials" / (name + ".mat.json"), level_format.value(material) + "\n")
+    write_text(res / "Track" / "Animation" / "Spin.controller.json", level_format.compact_text(spin_controller()))
+    write_text(res / "Animation" / "Enemy.controller.json", level_format.compact_text(enemy_controller()))
+    for path, data in tidier.templates.items():
+        root = tidier.entry(data["root"], path)
+        write_text(res / (path + ".json"), level_format.template_text({"version": data["version"], "root": root}))
+
+
+def write_scene(path, scene, tidier):
+    objects = [tidier.entry(o, "%s object %d" % (path.name, i)) for i, o in enumerate(scene["objects"])]
+    write_text(path, level_format.scene_text({"version": scene["version"], "objects": objects}))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -976,15 +991,23 @@ def main(argv):
     p.add_argument("--seed", type=int, help="make one level from this seed (default: Level1 and Level2)")
     p.add_argument("--turn", choices=["Right", "Left"], help="the level's one turn")
     p.add_argument("--target", choices=SETS, help="the targeted gear set")
-    p.add_argument("--out", type=Path, help="scene file to write (default assets/scenes/Level<seed>.json)")
+    p.add_argument("--out", type=Path, help="scene file to write (default <assets>/scenes/Level<seed>.json)")
+    p.add_argument("--assets", type=Path, default=ASSETS, help="assets folder to write into (default: the game's)")
+    p.add_argument("--quiet", action="store_true", help="do not print the levels' summaries")
     args = p.parse_args(argv)
-    write_templates()
-    seeds = [args.seed] if args.seed is not None else [1, 2]
-    for seed in seeds:
-        level = make(seed, args.turn, args.target)
-        out = args.out or (ASSETS / "scenes" / ("Level%d.json" % seed))
-        write_json(out, level.scene())
-        print(report(level, out))
+    try:
+        tidier = level_format.Tidier(level_format.load_defaults(), track_templates())
+        write_templates(args.assets, tidier)
+        seeds = [args.seed] if args.seed is not None else [1, 2]
+        for seed in seeds:
+            level = make(seed, args.turn, args.target)
+            out = args.out or (args.assets / "scenes" / ("Level%d.json" % seed))
+            write_scene(out, level.scene(), tidier)
+            if not args.quiet:
+                print(report(level, out))
+    except level_format.FormatError as e:
+        print("make_level.py: %s" % e, file=sys.stderr)
+        return 1
     return 0
 
 

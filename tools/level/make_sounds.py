@@ -2,11 +2,13 @@
 """Writes the track's short sound effects into assets/resources/Sounds/ as 16-bit mono WAVs.
 
     tools/level/make_sounds.py
+    tools/level/make_sounds.py --assets /tmp/assets --quiet
 
 Each sound is a few synthesised notes or a noise burst with an attack and a decay; the noise
 comes from a seeded generator, so the files are the same on every run.
 """
 
+import argparse
 import math
 import random
 import struct
@@ -15,7 +17,8 @@ import wave
 from pathlib import Path
 
 RATE = 22050
-OUT = Path(__file__).resolve().parents[2] / "assets" / "resources" / "Sounds"
+ASSETS = Path(__file__).resolve().parents[2] / "assets"
+SOUNDS_FOLDER = Path("resources") / "Sounds"
 
 
 def note_freq(name):
@@ -86,11 +89,11 @@ class Mix:
             decay = math.exp(-5.0 * t / length)
             self.buf[j] += gain * envelope(t, length, attack) * decay * last
 
-    def write(self, name):
+    def write(self, folder, name):
         peak = max(1e-9, max(abs(v) for v in self.buf))
         scale = min(1.0, 0.9 / peak)
-        OUT.mkdir(parents=True, exist_ok=True)
-        path = OUT / (name + ".wav")
+        folder.mkdir(parents=True, exist_ok=True)
+        path = folder / (name + ".wav")
         frames = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v * scale)) * 32767)) for v in self.buf)
         with wave.open(str(path), "wb") as w:
             w.setnchannels(1)
@@ -165,12 +168,17 @@ def lose():
 SOUNDS = {"Pickup": pickup, "Malus": malus, "Gear": gear, "Punch": punch, "Burst": burst, "Win": win, "Lose": lose}
 
 
-def main():
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--assets", type=Path, default=ASSETS, help="assets folder to write into (default: the game's)")
+    p.add_argument("--quiet", action="store_true", help="do not list the files written")
+    args = p.parse_args(argv)
     for name, make in SOUNDS.items():
-        path = make().write(name)
-        print("wrote", path.relative_to(OUT.parents[2]))
+        path = make().write(args.assets / SOUNDS_FOLDER, name)
+        if not args.quiet:
+            print("wrote", path.relative_to(args.assets.parent))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

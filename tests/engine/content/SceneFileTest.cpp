@@ -8,6 +8,7 @@
 #include "engine/content/Template.h"
 #include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
+#include "engine/serialization/ObjectDump.h"
 
 using namespace engine;
 using namespace contenttest;
@@ -180,6 +181,36 @@ TEST_F(SceneFiles, AHundredPlacementsInAHundredShortLines) {
     ASSERT_EQ(roots.size(), 100u);
     EXPECT_EQ(roots[99]->GetTransform().Position(), Vector3(0, 0, 396));
     EXPECT_EQ(roots[42]->GetComponent<Pickup>()->glow.Get(), &roots[42]->GetTransform().Find("Glow")->Owner());
+}
+
+// Level files leave out every value the loader would give anyway; what is left out is what a new
+// object or component has, or, in an instance, what the template has.
+TEST_F(SceneFiles, WhatAFileLeavesOutIsTheDefaultOrTheTemplatesValue) {
+    const auto roots = SceneLoader::LoadText(R"({"objects": [
+        {"name": "Bare", "components": [{"type": "Pickup"}]},
+        {"template": "Templates/Marker", "transform": {"position": [1, 2, 3]}},
+        {"template": "Templates/Pickup", "fields": {"Pickup": {"value": 7}}}]})",
+                                             "sparse.json");
+    ASSERT_EQ(roots.size(), 3u);
+    SceneObject& bare = *roots[0];
+    EXPECT_TRUE(bare.ActiveSelf());
+    EXPECT_EQ(bare.GetTransform().LocalPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(bare.GetTransform().LocalRotation(), Quaternion::Identity());
+    EXPECT_EQ(bare.GetTransform().LocalScale(), Vector3(1, 1, 1));
+    const Pickup& listed = *bare.GetComponent<Pickup>();
+    EXPECT_TRUE(listed.Enabled());
+    SceneObject& made = world.Create("Made");
+    made.SetActive(false);
+    EXPECT_EQ(ObjectDump::Describe(listed), ObjectDump::Describe(made.AddComponent<Pickup>()));
+
+    // A placement member left out keeps the template root's: the marker's scale of 3.
+    EXPECT_EQ(roots[1]->GetTransform().LocalPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(roots[1]->GetTransform().LocalScale(), Vector3(3, 3, 3));
+    // A field left out keeps the template's, not the class's.
+    const Pickup& instance = *roots[2]->GetComponent<Pickup>();
+    EXPECT_EQ(instance.value, 7);
+    EXPECT_EQ(instance.radius, 0.75f);
+    EXPECT_EQ(instance.glow.Get(), &roots[2]->GetTransform().Find("Glow")->Owner());
 }
 
 TEST_F(SceneFiles, ObjectsMayHaveATransformSubclassAndPropertiesGoThroughSetters) {
