@@ -1,7 +1,6 @@
 #include "engine/platform/AppendFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -22,17 +21,17 @@ namespace {
 }  // namespace
 
 void AppendToFile(const std::filesystem::path& file, std::string_view head, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) Fail(file, "open", errno);
-    // Whether the head is due is read from the open file itself, so a file deleted or emptied
-    // between two lines starts over with its head.
-    struct stat info {};
-    if (!head.empty() && ::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        Fail(file, "read the size of", error);
+    // The usual case, a file that is there, costs one open; only a missing file is created, with
+    // its head, and O_EXCL makes sure the head goes only into a file this call made.
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool fresh = false;
+    while (fd < 0 && errno == ENOENT) {
+        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) fresh = true;
+        else if (errno == EEXIST) fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
-    const bool fresh = !head.empty() && info.st_size == 0;
+    if (fd < 0) Fail(file, "open", errno);
+    if (head.empty()) fresh = false;
     iovec parts[2] = {{const_cast<char*>(head.data()), fresh ? head.size() : 0},
                       {const_cast<char*>(bytes.data()), bytes.size()}};
     int first = 0;
