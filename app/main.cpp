@@ -36,12 +36,17 @@ constexpr const char* Program = "gear-runner";
 // game time at 60 frames per second.
 constexpr int64_t HeadlessAutoplayFrameLimit = 18000;
 constexpr double DefaultFrameSeconds = 1.0 / 60.0;
+// Finger ids well above the ones real touches and the mouse take.
+constexpr int32_t DebugGestureFirstFinger = 20;
+constexpr int32_t DebugGestureFingers = 4;
 
 std::string Usage() {
     return engine::LaunchUsage(Program) +
            "  --autoplay win|lose  a bot plays: it collects the targeted set and bonuses and taps the\n"
            "                       finisher (win), or takes wrong pieces and maluses (lose)\n"
-           "At the end one JSON line sums the run up. Esc pauses and resumes in a window.\n";
+           "At the end one JSON line sums the run up. Esc pauses and resumes in a window.\n"
+           "F4 held down touches the screen with four fingers (the debug panel's gesture in\n"
+           "development builds).\n";
 }
 
 // --autoplay is the game's own; the rest are the player's.
@@ -153,9 +158,20 @@ int main(int argc, char** argv) {
     engine::PlayerLoop loop(player);
     // Window events become touches and mouse input for the frame's input step.
     engine::SdlInput::Connect(loop);
-    loop.AddKeyDownHook([](engine::KeyCode key) {
-        if (key != engine::KeyCode::Escape || !game::GameUI::HasInstance()) return;
+    loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
+        if (key != engine::KeyCode::Escape || !pressed || !game::GameUI::HasInstance()) return;
         game::GameUI::Instance().TogglePause();
+    });
+    // A desktop has no four fingers: F4 puts four touches on the screen while it is held.
+    loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
+        if (key != engine::KeyCode::F4 || !engine::World::HasCurrent()) return;
+        engine::World& world = engine::World::Current();
+        const engine::TouchPhase phase = pressed ? engine::TouchPhase::Began : engine::TouchPhase::Ended;
+        const auto& screen = world.GetScreen();
+        for (int32_t finger = 0; finger < DebugGestureFingers; ++finger)
+            engine::InputSystem::Of(world).PushTouch(DebugGestureFirstFinger + finger, phase,
+                                                     static_cast<float>(screen.width) * (0.2f + 0.2f * static_cast<float>(finger)),
+                                                     static_cast<float>(screen.height) * 0.5f);
     });
     const auto started = std::chrono::steady_clock::now();
     engine::PlayerSummary summary;

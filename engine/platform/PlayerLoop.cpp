@@ -49,9 +49,9 @@ bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         for (auto& hook : _hooks) hook(e);
-        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && !_keyHooks.empty()) {
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.repeat == 0 && !_keyHooks.empty()) {
             const KeyCode key = ToKeyCode(e.key.keysym.sym);
-            for (auto& hook : _keyHooks) hook(key);
+            for (auto& hook : _keyHooks) hook(key, e.type == SDL_KEYDOWN);
         }
         if (e.type == SDL_QUIT) {
             world.RequestQuit(0);

@@ -57,9 +57,9 @@ public:
     static PlayerLoop* Current() { return _current; }
     // Every window event goes to the hooks first (input plugs in here).
     void AddEventHook(EventHook hook) { _hooks.push_back(std::move(hook)); }
-    // A key went down (not a repeat of a held key).
-    using KeyHook = std::function<void(KeyCode)>;
-    void AddKeyDownHook(KeyHook hook) { _keyHooks.push_back(std::move(hook)); }
+    // A key went down (pressed) or up; the repeats of a held key do not come here.
+    using KeyHook = std::function<void(KeyCode, bool pressed)>;
+    void AddKeyHook(KeyHook hook) { _keyHooks.push_back(std::move(hook)); }
 
     // `setup` prepares the world (build scenes, data folder, the first scene) before the first
     // frame. Throws EngineError when a screenshot was asked for and no OpenGL context can be had.

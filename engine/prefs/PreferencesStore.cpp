@@ -385,6 +385,11 @@ std::vector<PreferencesStore::Entry>::const_iterator PreferencesStore::Find(
 
 bool PreferencesStore::HasKey(std::string_view key) const { return Find(key) != _entries.end(); }
 
+bool PreferencesStore::HoldsInt(std::string_view key) const {
+    auto it = Find(key);
+    return it != _entries.end() && std::holds_alternative<int32_t>(it->value);
+}
+
 std::string PreferencesStore::GetString(std::string_view key, std::string_view defaultValue) const {
     auto it = Find(key);
     if (it != _entries.end()) {

@@ -70,6 +70,8 @@ public:
     LoadResult Load();
 
     bool HasKey(std::string_view key) const;
+    // Whether the key holds an int (false when it is absent or holds a string).
+    bool HoldsInt(std::string_view key) const;
     // A key that holds the other type of value answers with the default.
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;

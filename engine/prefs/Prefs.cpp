@@ -13,6 +13,7 @@ PreferencesStore& Store() {
 }  // namespace
 
 bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }
+bool Prefs::HoldsInt(std::string_view key) { return Store().HoldsInt(key); }
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
     return Store().GetString(key, defaultValue);
 }

@@ -11,6 +11,8 @@ namespace engine {
 class Prefs {
 public:
     static bool HasKey(std::string_view key);
+    // Whether the key holds an int (false when it is absent or holds a string).
+    static bool HoldsInt(std::string_view key);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
     static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
     static void SetString(std::string_view key, std::string_view value);

@@ -17,6 +17,7 @@
 #include "engine/serialization/JsonSerializer.h"
 #include "engine/tween/Tweens.h"
 #include "game/core/GameLogger.h"
+#include "game/core/Settings.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/camera/GameCamera.h"
 #include "game/services/Analytics.h"
@@ -24,6 +25,7 @@
 #include "game/ui/GameUI.h"
 #include "game/ui/UIAppRatingRequestPopup.h"
 #include "library/camera/TargetCamera.h"
+#include "library/foundation/FileLogger.h"
 
 namespace game {
 
@@ -76,7 +78,13 @@ PlayerInfo* Game::Player() const {
     return _player.Get();
 }
 
+game::Settings* Game::Settings() const { return _settings.Get(); }
+void Game::SetSettings(game::Settings* settings) { _settings = settings; }
+
 void Game::OnAwake() {
+    // The log files should hold the whole run, so the file logger is the first thing made.
+    library::FileLogger::Instance();
+    _settings = GetComponent<game::Settings>();
     engine::Application::SetTargetFrameRate(300);
     engine::Application::SetVSyncCount(0);
     if (engine::Application::Platform() == engine::RuntimePlatform::Android) {

@@ -16,6 +16,7 @@ class Declaration;
 namespace game {
 
 class PlayerInfo;
+class Settings;
 
 // The first service of the running game: frame rate and resolution, the persisted game state
 // (loaded at start, written at every pause and at quit), and the way to the player.
@@ -28,6 +29,9 @@ public:
     static constexpr std::string_view UnreadableGameDataKey = "Game.Data.Unreadable";
 
     PlayerInfo* Player() const;
+    // The settings component on the game's own object (taken at set-up); null when it has none.
+    game::Settings* Settings() const;
+    void SetSettings(game::Settings* settings);
     bool UsesSave() const { return true; }
     bool IsInitialized() const { return _isInitialized; }
     void SetIsInitialized(bool value) { _isInitialized = value; }
@@ -62,6 +66,7 @@ public:
 
 private:
     engine::Ref<PlayerInfo> _player;
+    engine::Ref<game::Settings> _settings;
     std::optional<GameData> _defaultData;  // editor-set ("_data" in files)
     std::unique_ptr<GameData> _data;
     bool _dontSave = false;

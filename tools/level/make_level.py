@@ -161,8 +161,15 @@ def box_trigger(center, size):
                                 "_size": [r(v) for v in size]})
 
 
+# Every sound goes through a group of the game's mixer, so the "Master" volume (the player's
+# sound setting) reaches all of them.
+SOUND_GROUPS = {"Pickup": "Pickups", "Malus": "Pickups", "Gear": "Pickups", "Punch": "Impacts", "Burst": "Impacts",
+                "Win": "Jingles", "Lose": "Jingles"}
+
+
 def sound(clip, volume=0.8, id=None):
-    return comp("AudioSource", {"_clip": "Sounds/" + clip, "_volume": volume}, id=id)
+    return comp("AudioSource", {"_clip": "Sounds/" + clip, "_output": {"mixer": "Audio/Game", "group": SOUND_GROUPS[clip]},
+                                "_volume": volume}, id=id)
 
 
 def instance(template, id=None, pos=None, rot=None, scale=None, fields=None, overrides=None,
