@@ -19,12 +19,8 @@
 #include "game/core/GameLogger.h"
 #include "game/core/Settings.h"
 #include "game/gameplay/PlayerInfo.h"
-#include "game/camera/GameCamera.h"
 #include "game/services/Analytics.h"
 #include "game/services/RemoteConfig.h"
-#include "game/ui/GameUI.h"
-#include "game/ui/UIAppRatingRequestPopup.h"
-#include "library/camera/TargetCamera.h"
 #include "library/foundation/FileLogger.h"
 
 namespace game {
@@ -32,31 +28,6 @@ namespace game {
 using engine::Prefs;
 
 namespace {
-
-// Waits in game time, so a paused game never asks; ends with the game's object.
-engine::Routine AppRatingRequest(engine::Ref<Game> game) {
-    co_await engine::Wait::Seconds(Game::AppRatingRequestWait);
-    const GameCamera* camera = library::TargetCamera::Instance().GetComponent<GameCamera>();
-    while (camera != nullptr && !camera->IsTrackingPlayer()) {
-        co_await engine::Wait::Seconds(Game::AppRatingRequestCameraCheck);
-        camera = library::TargetCamera::HasInstance() ? library::TargetCamera::Instance().GetComponent<GameCamera>() : nullptr;
-    }
-    UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
-    if (popup == nullptr || popup->Owner().ActiveSelf()) co_return;
-    const engine::Task<bool> answer = popup->Show();
-    while (!answer.IsCompleted()) co_await engine::Wait::NextFrame();
-    Game* g = game.Get();
-    if (g == nullptr || g->Data() == nullptr) co_return;
-    GameData& data = *g->Data();
-    // A popup that went away without answering (its scene was torn down) counts as a refusal.
-    if (answer.IsCompletedSuccessfully() && answer.Result()) {
-        data.AppRatingRequestTimeLeft = std::numeric_limits<float>::infinity();
-    } else {
-        answer.Exception();  // seen: no answer is not a failure worth a log line
-        ++data.AppRatingRequestIteration;
-        data.AppRatingRequestTimeLeft = Game::AppRatingRequestDelay(data.AppRatingRequestIteration);
-    }
-}
 
 }  // namespace
 
@@ -163,8 +134,8 @@ float Game::AppRatingRequestDelay(int32_t iteration) {
 }
 
 void Game::TryShowAppRatingRequest() {
-    if (!_data || _data->AppRatingRequestTimeLeft > 0) return;
-    engine::Routines::Run(AppRatingRequest(engine::Ref<Game>(this)), engine::Segment::Frame, Owner());
+    if (!_data || _data->AppRatingRequestTimeLeft > 0 || _appRatingRequestSequence == nullptr) return;
+    engine::Routines::Run(_appRatingRequestSequence(engine::Ref<Game>(this)), engine::Segment::Frame, Owner());
 }
 
 void Game::Quit(bool dontSave) {

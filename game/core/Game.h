@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Ref.h"
+#include "engine/routine/Routine.h"
 #include "game/core/GameData.h"
 #include "library/core/Singleton.h"
 
@@ -46,6 +47,10 @@ public:
     // the player, the popup shows; a yes stops the asking for good, a no or a close restarts the
     // countdown with AppRatingRequestDelay.
     void TryShowAppRatingRequest();
+    // The request's sequence waits for the camera and shows the UI's popup, both above the game's
+    // core: the UI installs it (UIAppRatingRequestPopup) and the request does nothing without it.
+    using AppRatingRequestSequence = engine::Routine (*)(engine::Ref<Game> game);
+    static void SetAppRatingRequestSequence(AppRatingRequestSequence sequence) { _appRatingRequestSequence = sequence; }
     // Seconds until the next request after this many refusals: 1 h, 1 h, 2 h, 2 h, 4 h four
     // times, then 6 h (also for counts that make no sense).
     static float AppRatingRequestDelay(int32_t iteration);
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<GameData> _data;
     bool _dontSave = false;
     bool _isInitialized = false;
+    static inline AppRatingRequestSequence _appRatingRequestSequence = nullptr;
 };
 
 // A per-scene service without members of its own: its template holds the game's shared resources.

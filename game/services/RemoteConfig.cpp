@@ -20,8 +20,6 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/JsonSerializer.h"
-#include "game/ui/GameUI.h"
-#include "game/ui/UIAppRatingRequestPopup.h"
 
 namespace game {
 
@@ -121,7 +119,7 @@ void RemoteConfig::ApplyToScene() {
     // Before the start hook the first application is still to come; a popup that has its values
     // already (the scene whose start ran the first one) needs nothing.
     if (!_started) return;
-    const UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+    const engine::Component* popup = RatingPopup();
     if (popup != nullptr && popup == _appliedTo.Get()) return;
     StartApplying();
 }
@@ -134,11 +132,12 @@ void RemoteConfig::StartApplying() {
 
 void RemoteConfig::ApplyConfig() {
     // A scene without the game's UI (a test panel) has no popup to switch.
-    UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+    engine::Component* popup = RatingPopup();
     _appliedTo = popup;
     if (popup != nullptr) {
-        popup->SetEnabled(GetValue<bool>(std::string(RateMeEnabledKey), popup->Enabled()));
-        if (engine::Application::Version() == GetValue<std::string>(std::string(ReviewModeKey), "")) popup->SetEnabled(false);
+        _ratingPopup.setEnabled(*popup, GetValue<bool>(std::string(RateMeEnabledKey), _ratingPopup.enabled(*popup)));
+        if (engine::Application::Version() == GetValue<std::string>(std::string(ReviewModeKey), ""))
+            _ratingPopup.setEnabled(*popup, false);
     }
     engine::Log::Info(fmt::format("{}Config applied", LogPrefix));
 }

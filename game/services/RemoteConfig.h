@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "library/core/Singleton.h"
 
@@ -16,7 +17,6 @@ class Declaration;
 
 namespace game {
 
-class UIAppRatingRequestPopup;
 
 // Values a remote service can change without a new release, answered by whatever implementation
 // the [REMOTE-CONFIG] template carries. Once the implementation is ready the two values the game
@@ -25,7 +25,8 @@ class UIAppRatingRequestPopup;
 //
 // The service outlives scene loads, but each scene brings a new popup: the game calls
 // ApplyToScene at every scene start, which applies the values again once the first application
-// (from the start hook) is behind.
+// (from the start hook) is behind. The popup is UI, above services: the UI installs the finder
+// that names the current one (SetRatingPopupHooks), and the values only switch it on and off.
 class RemoteConfig : public library::Singleton<RemoteConfig> {
 public:
     static constexpr library::SingletonOptions Options{"REMOTE-CONFIG", true};
@@ -49,6 +50,15 @@ public:
 
     void OnStart() override;
 
+    // The current scene's rating popup (nullptr when it has none: a test panel) and its own
+    // Enabled flag, as the UI defines them.
+    struct RatingPopupHooks {
+        engine::Component* (*find)();
+        bool (*enabled)(const engine::Component& popup);
+        void (*setEnabled)(engine::Component& popup, bool enabled);
+    };
+    static void SetRatingPopupHooks(RatingPopupHooks hooks) { _ratingPopup = hooks; }
+
     static void DeclareFields(engine::Declaration<RemoteConfig>& d);
 
 protected:
@@ -64,9 +74,12 @@ protected:
 private:
     void StartApplying();
 
+    static engine::Component* RatingPopup() { return _ratingPopup.find != nullptr ? _ratingPopup.find() : nullptr; }
+
+    static inline RatingPopupHooks _ratingPopup{};
     bool _started = false;
     bool _applying = false;
-    engine::Ref<UIAppRatingRequestPopup> _appliedTo;
+    engine::Ref<engine::Component> _appliedTo;
 };
 
 // Reads its values from the table of texts its template sets (_testConfig) and converts them to

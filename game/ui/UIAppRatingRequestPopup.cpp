@@ -1,6 +1,7 @@
 #include "game/ui/UIAppRatingRequestPopup.h"
 
 #include <exception>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -10,9 +11,56 @@
 #include "engine/core/SceneObject.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/routine/Wait.h"
 #include "engine/ui/widgets/Button.h"
+#include "game/camera/GameCamera.h"
+#include "game/core/Game.h"
+#include "game/services/RemoteConfig.h"
+#include "game/ui/GameUI.h"
+#include "library/camera/TargetCamera.h"
 
 namespace game {
+
+namespace {
+
+// Waits in game time, so a paused game never asks; ends with the game's object.
+engine::Routine AppRatingRequest(engine::Ref<Game> game) {
+    co_await engine::Wait::Seconds(Game::AppRatingRequestWait);
+    const GameCamera* camera = library::TargetCamera::Instance().GetComponent<GameCamera>();
+    while (camera != nullptr && !camera->IsTrackingPlayer()) {
+        co_await engine::Wait::Seconds(Game::AppRatingRequestCameraCheck);
+        camera = library::TargetCamera::HasInstance() ? library::TargetCamera::Instance().GetComponent<GameCamera>() : nullptr;
+    }
+    UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+    if (popup == nullptr || popup->Owner().ActiveSelf()) co_return;
+    const engine::Task<bool> answer = popup->Show();
+    while (!answer.IsCompleted()) co_await engine::Wait::NextFrame();
+    Game* g = game.Get();
+    if (g == nullptr || g->Data() == nullptr) co_return;
+    GameData& data = *g->Data();
+    // A popup that went away without answering (its scene was torn down) counts as a refusal.
+    if (answer.IsCompletedSuccessfully() && answer.Result()) {
+        data.AppRatingRequestTimeLeft = std::numeric_limits<float>::infinity();
+    } else {
+        answer.Exception();  // seen: no answer is not a failure worth a log line
+        ++data.AppRatingRequestIteration;
+        data.AppRatingRequestTimeLeft = Game::AppRatingRequestDelay(data.AppRatingRequestIteration);
+    }
+}
+
+
+// The game's core and the remote configuration reach this popup and the camera through these.
+const bool Registered = [] {
+    Game::SetAppRatingRequestSequence(&AppRatingRequest);
+    RemoteConfig::SetRatingPopupHooks({
+        []() -> engine::Component* { return GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr; },
+        [](const engine::Component& popup) { return static_cast<const UIAppRatingRequestPopup&>(popup).Enabled(); },
+        [](engine::Component& popup, bool enabled) { static_cast<UIAppRatingRequestPopup&>(popup).SetEnabled(enabled); },
+    });
+    return true;
+}();
+
+}  // namespace
 
 std::string UIAppRatingRequestPopup::StoreURL() const {
     try {
