@@ -2,10 +2,13 @@
 // 1/60 s:
 //   - headless (null renderer): frames per second of wall time, and the ratio of game time to
 //     wall time (how many times faster than real time the level simulates); heap allocations per
-//     frame after the first two seconds (goal 0; operator new and the physics backend's own
-//     allocator, whose part is also shown on its own), the share of those frames that allocated
-//     nothing at all and the median allocations of one frame: spawning and bursting allocate
-//     for a moment, while a frame where nothing is made or destroyed should allocate nothing.
+//     frame after the first second (operator new and the physics backend's own allocator, whose
+//     part is also shown on its own), the share of those frames that allocated nothing at all,
+//     the median and the most allocations of one frame. The goal is 0 in every frame: what the
+//     level shows while it runs (popups, shards, effects) comes from the pool, filled at the
+//     level's start.
+//   - the same run once more with every allocation's call stack recorded: the worst frame's
+//     count, and what allocated there.
 //   - drawn at 750 x 1334 on OpenGL (a window under a display such as Xvfb, otherwise the
 //     offscreen driver): milliseconds per frame and the most draw calls of any frame, the busiest
 //     section of the level (goal <= 100).
@@ -32,7 +35,7 @@ using namespace engine;
 namespace {
 
 constexpr double Step = 1.0 / 60.0;
-constexpr int64_t WarmUpFrames = 120;
+constexpr int64_t WarmUpFrames = 60;  // the first second loads and fills the pool
 constexpr int64_t FrameLimit = 6000;
 constexpr int Width = 750;
 constexpr int Height = 1334;
@@ -47,11 +50,13 @@ struct RunFigures {
     long long allocationsAfterWarmUp = 0;
     long long physicsAllocationsAfterWarmUp = 0;  // the backend's part of them
     std::vector<long long> frameAllocations;  // one per frame after the warm-up
+    std::vector<long long> framePhysicsAllocations;  // the backend's part of each
     int32_t mostDrawCalls = 0;
     bool ended = false;
 };
 
-RunFigures PlayOnce(bool draw) {
+// With trace, each frame's operator new calls are recorded under the frame's number.
+RunFigures PlayOnce(bool draw, bool trace = false) {
     Log::SetEcho(false);
     RunFigures f;
     std::unique_ptr<SdlWindow> window;
@@ -82,15 +87,23 @@ RunFigures PlayOnce(bool draw) {
         long long physicsAllocationsAtWarmUp = 0;
         // Room for every frame up front: the bookkeeping must not show in its own counts.
         f.frameAllocations.reserve(static_cast<std::size_t>(FrameLimit));
+        f.framePhysicsAllocations.reserve(static_cast<std::size_t>(FrameLimit));
+        if (trace) bench::AllocationTrace::Enable();
         while (!world.QuitRequested() && f.frames < FrameLimit) {
             if (f.frames == WarmUpFrames) {
                 allocationsAtWarmUp = HeapAllocations();
                 physicsAllocationsAtWarmUp = PhysicsHeap::Allocations();
             }
             const long long beforeFrame = HeapAllocations();
+            const long long physicsBeforeFrame = PhysicsHeap::Allocations();
+            if (trace && f.frames >= WarmUpFrames) bench::AllocationTrace::SetTag(f.frames);
             clock.Advance(Step);
             world.Frame();
-            if (f.frames >= WarmUpFrames) f.frameAllocations.push_back(HeapAllocations() - beforeFrame);
+            bench::AllocationTrace::SetTag(-1);
+            if (f.frames >= WarmUpFrames) {
+                f.frameAllocations.push_back(HeapAllocations() - beforeFrame);
+                f.framePhysicsAllocations.push_back(PhysicsHeap::Allocations() - physicsBeforeFrame);
+            }
             ++f.frames;
             if (draw) {
                 RenderSystem& renderer = RenderSystem::Of(world);
@@ -145,7 +158,43 @@ void BM_LevelDrawn(benchmark::State& state) {
     }
 }
 
+// The worst frame after the first second, and the call stacks of its operator new calls (the
+// physics backend's allocator has no stacks to show; its part is given as a count).
+void BM_LevelWorstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        const RunFigures f = PlayOnce(false, true);
+        state.SetIterationTime(f.wall);
+        if (f.frameAllocations.empty()) continue;
+        const auto worst = std::max_element(f.frameAllocations.begin(), f.frameAllocations.end());
+        const auto index = static_cast<std::size_t>(worst - f.frameAllocations.begin());
+        const auto frame = static_cast<long long>(index) + WarmUpFrames;
+        const long long frames = std::count_if(f.frameAllocations.begin(), f.frameAllocations.end(),
+                                               [](long long n) { return n > 0; });
+        state.counters["worst_frame"] = static_cast<double>(frame);
+        state.counters["worst_frame_allocs"] = static_cast<double>(*worst);
+        state.counters["frames_that_allocate"] = static_cast<double>(frames);
+        std::printf("Worst frame after the first second: frame %lld (%.2f s), %lld allocation(s), %lld of them the "
+                    "physics backend's; %lld frame(s) allocated at all\n",
+                    frame, static_cast<double>(frame + 1) * Step, *worst, f.framePhysicsAllocations[index], frames);
+        if (frames > 0) {
+            std::printf("Frames that allocated (frame: count):");
+            for (std::size_t i = 0; i < f.frameAllocations.size(); ++i)
+                if (f.frameAllocations[i] > 0)
+                    std::printf(" %lld: %lld", static_cast<long long>(i) + WarmUpFrames, f.frameAllocations[i]);
+            std::printf("\n");
+        }
+        if (*worst > 0) bench::AllocationTrace::Print(frame, "World::Frame");
+        // Every allocating frame's stacks together, when asked for.
+        if (std::getenv("GR_TRACE_ALL_FRAMES") != nullptr && frames > 0) {
+            std::printf("All frames after the first second:\n");
+            bench::AllocationTrace::Print(-1, "World::Frame");
+        }
+        if (!f.ended) state.SkipWithError("the bot did not reach the end screen");
+    }
+}
+
 BENCHMARK(BM_LevelHeadless)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_LevelWorstFrame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LevelDrawn)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

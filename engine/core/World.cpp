@@ -187,9 +187,18 @@ void World::RefreshActivity(SceneObject& object) {
 
     // Flags first, for the whole subtree, so that every hook sees the final state of the
     // hierarchy; then the hooks, parent before children.
-    std::vector<SceneObject*> affected;
+    if (_activityScratch.size() <= _activityDepth) _activityScratch.push_back(std::make_unique<ActivityScratch>());
+    ActivityScratch& scratch = *_activityScratch[_activityDepth];
+    struct Nesting {
+        std::size_t& depth;
+        explicit Nesting(std::size_t& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(_activityDepth);
+    std::vector<SceneObject*>& affected = scratch.affected;
+    std::vector<SceneObject*>& changed = scratch.changed;
+    affected.clear();
+    changed.clear();
     CollectSubtree(object, affected);
-    std::vector<SceneObject*> changed;
     changed.reserve(affected.size());
     for (SceneObject* o : affected) {
         const Transform* p = o->_transform->_parent;

@@ -198,6 +198,14 @@ private:
     std::vector<SceneObject*> _componentsToCompact;
     int32_t _batchDepth = 0;
     std::vector<SceneObject*> _pendingActivation;
+    // RefreshActivity's lists, one pair per nesting level (a hook may switch other objects),
+    // kept so that showing and hiding objects allocates nothing once they have grown.
+    struct ActivityScratch {
+        std::vector<SceneObject*> affected;
+        std::vector<SceneObject*> changed;
+    };
+    std::vector<std::unique_ptr<ActivityScratch>> _activityScratch;
+    std::size_t _activityDepth = 0;
 
     struct SystemEntry {
         WorldSystem* system;

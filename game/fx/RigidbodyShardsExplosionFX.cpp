@@ -52,7 +52,10 @@ engine::Routine RigidbodyShardsExplosionFX::Explode(engine::Vector3 point) {
             body->AddExplosionForce(_explosionForce, point, ExplosionRadius, _upwardModifier,
                                     engine::ForceMode::VelocityChange);
     co_await engine::Wait::Seconds(ShowDuration);
-    Owner().SetActive(false);
+    if (IsOriginal())
+        Owner().SetActive(false);
+    else
+        Unspawn();
 }
 
 void RigidbodyShardsExplosionFX::ResetTransforms() {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/routine/Routine.h"
+#include "library/pool/PoolItem.h"
 
 namespace engine {
 class Rigidbody;
@@ -17,8 +17,10 @@ class Declaration;
 namespace game {
 
 // A set of rigid-body shards that bursts from a point, lies about for a while and hides itself;
-// hiding puts every shard back in its place at rest, so the set is whole for the next burst.
-class RigidbodyShardsExplosionFX : public engine::Component {
+// hiding puts every shard back in its place at rest, so the set is whole for the next burst. A
+// set handed out by the pool hides by going back to it; a set placed in a scene (its own
+// original) just hides, ready for its next burst.
+class RigidbodyShardsExplosionFX : public library::PoolItem {
 public:
     static constexpr float ExplosionRadius = 3;
     // The height the burst comes from, whatever point is passed.

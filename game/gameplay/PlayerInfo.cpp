@@ -25,6 +25,8 @@
 #include "game/gameplay/GameCharacter.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIEndScreen.h"
+#include "library/pool/Pool.h"
+#include "library/pool/PoolItem.h"
 
 namespace game {
 
@@ -261,15 +263,26 @@ void PlayerInfo::SetIsGodMode(bool value) {
 void PlayerInfo::ShowPopup(const engine::SpriteRenderer* popupTemplate) {
     // A level may do without popups.
     if (popupTemplate == nullptr) return;
-    engine::SceneObject& popup = engine::Cloner::Clone(popupTemplate->Owner(), &GetTransform(), false);
+    // A template with a pool item comes from the pool and goes back to it; a copy handed out
+    // again still holds the last popup's rise, scale and fade, so everything is set from the
+    // template here.
+    library::PoolItem* pooled = popupTemplate->GetComponent<library::PoolItem>();
+    engine::SceneObject& popup = pooled != nullptr
+                                     ? library::Pool::Instance().Spawn(*pooled, &GetTransform(), false).Owner()
+                                     : engine::Cloner::Clone(popupTemplate->Owner(), &GetTransform(), false);
     popup.SetActive(true);
     engine::SpriteRenderer* sprite = popup.GetComponent<engine::SpriteRenderer>();
     engine::Transform& t = popup.GetTransform();
+    const engine::Transform& shown = popupTemplate->GetTransform();
+    t.SetLocalPositionAndRotation(shown.LocalPosition(), shown.LocalRotation());
+    t.SetLocalScale(shown.LocalScale());
+    sprite->SetColor(popupTemplate->GetColor());
     const float shownAlpha = sprite->GetColor().a;
     const Vector3 shownScale = t.LocalScale();
-    const float startScale = 0.5f * popupTemplate->GetTransform().LocalScale().x;
+    const float startScale = 0.5f * shown.LocalScale().x;
 
     engine::SceneObject* object = &popup;
+    engine::Ref<library::PoolItem> item(pooled != nullptr ? popup.GetComponent<library::PoolItem>() : nullptr);
     engine::Tweens::NewSequence()
         .Insert(0.0f, engine::Tweens::FromTo([sprite](float a) { SetAlpha(sprite, a); }, 0.0f, shownAlpha,
                                              PopupFadeInDuration))
@@ -280,7 +293,12 @@ void PlayerInfo::ShowPopup(const engine::SpriteRenderer* popupTemplate) {
                                                   [sprite](float a) { SetAlpha(sprite, a); }, 0.0f,
                                                   PopupFadeOutDuration))
         .SetTarget(popup)
-        .OnComplete([object] { engine::Object::Destroy(object); });
+        .OnComplete([object, item] {
+            if (library::PoolItem* copy = item.Get())
+                copy->Unspawn();
+            else
+                engine::Object::Destroy(object);
+        });
 }
 
 void PlayerInfo::DeclareFields(engine::Declaration<PlayerInfo>& d) {

@@ -46,6 +46,11 @@ PIT_FROM, PIT_TO = 2.5, 13.5  # along the jump zone, from its origin
 # A zone's box starts this far ahead of its origin: the runner's front collider reaches it when
 # the runner itself stands on the origin, so turns and jumps start from the zone's own place.
 FRONT = 0.6
+# Copies the pool makes at a level's start (see the level's preloader): the most of each that
+# the winning bot has out at once, measured, with one to spare.
+POOLED_BONUS_POPUPS = 4
+POOLED_MALUS_POPUPS = 2
+POOLED_SHARD_SETS = 6
 
 PALETTE = {
     "Road": "#E4DCCB",
@@ -266,20 +271,11 @@ def wall_template():
                 comp("BoxCollider"),
             ]))
             k += 1
-    shards = []
-    rng = random.Random(1234)
-    for i in range(12):
-        x = -2.6 + 5.2 * (i % 6) / 5.0 + rng.uniform(-0.2, 0.2)
-        y = 0.5 + (i // 6) * 1.2 + rng.uniform(-0.2, 0.2)
-        s = rng.uniform(0.22, 0.34)
-        shard = part("Shard %d" % i, [x, y, 0], [s, s, s], mat("Shard"), rot=[rng.uniform(0, 90), rng.uniform(0, 90), 0],
-                     extra=[comp("Rigidbody", {"_mass": 0.3}), comp("BoxCollider")])
-        # Effect bodies fly past the runner instead of knocking into it.
-        shard["layer"] = "FXPhysic"
-        shards.append(shard)
-    shard_set = obj("Shards", id="shards", active=False, comps=[
-        comp("RigidbodyShardsExplosionFX", {"_delay": 0, "_explosionForce": 9, "_upwardModifier": 1}, id="shardsFx"),
-    ], children=shards)
+    # The shards come from the pool (Track/WallShards), spawned where this spot is when the wall
+    # bursts: a level keeps a few sets for all its walls instead of one hidden set per wall.
+    shard_spot = obj("Shards", id="shards", comps=[
+        comp("ShardsBurstPoint", {"_shards": {"template": "Templates/Track/WallShards"}}, id="shardsFx"),
+    ])
     punch_zone = obj("Punch Zone", id="punchZone", pos=[0, 0, -0.55], comps=[
         box_trigger([0, 1, 0], [6.6, 2, 0.1]),
         comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "punchSound", "method": "Play"},
@@ -293,7 +289,7 @@ def wall_template():
                                                  {"target": "burstZone", "method": "SetActive", "argument": False}]}),
     ])
     children = bricks + [
-        shard_set,
+        shard_spot,
         obj("Punch Sound", id="punchSound", comps=[sound("Punch", 0.8)]),
         obj("Burst Sound", id="burstSound", comps=[sound("Burst", 0.8)]),
         punch_zone,
@@ -301,6 +297,26 @@ def wall_template():
     ]
     root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall")],
                children=children)
+    return {"version": 1, "root": root}
+
+
+def wall_shards_template():
+    """The set of shards a wall bursts into: inactive until the pool hands it out, back to the
+    pool once it has lain about for a while."""
+    shards = []
+    rng = random.Random(1234)
+    for i in range(12):
+        x = -2.6 + 5.2 * (i % 6) / 5.0 + rng.uniform(-0.2, 0.2)
+        y = 0.5 + (i // 6) * 1.2 + rng.uniform(-0.2, 0.2)
+        s = rng.uniform(0.22, 0.34)
+        shard = part("Shard %d" % i, [x, y, 0], [s, s, s], mat("Shard"), rot=[rng.uniform(0, 90), rng.uniform(0, 90), 0],
+                     extra=[comp("Rigidbody", {"_mass": 0.3}), comp("BoxCollider")])
+        # Effect bodies fly past the runner instead of knocking into it.
+        shard["layer"] = "FXPhysic"
+        shards.append(shard)
+    root = obj("Wall Shards", id="shards", active=False, comps=[
+        comp("RigidbodyShardsExplosionFX", {"_delay": 0, "_explosionForce": 9, "_upwardModifier": 1}, id="shardsFx"),
+    ], children=shards)
     return {"version": 1, "root": root}
 
 
@@ -597,6 +613,7 @@ def track_templates():
         "Bonus": bonus_template(),
         "Malus": malus_template(),
         "Wall": wall_template(),
+        "WallShards": wall_shards_template(),
         "TurnRight": turn_template("Right"),
         "TurnLeft": turn_template("Left"),
         "JumpZone": jump_template(),
@@ -912,6 +929,15 @@ class Level:
             instance("Runner", id="runner", fields={"PlayerInfo": {"_targetedSet": self.targeted}}),
             instance("GameUI", id="ui", fields={"GameUI": {"_playerInput": "steering"}}),
             obj("Touch Steering", id="steering", comps=[comp("UIPlayerInput", {"_moveJoystickTrigger": "ui/steeringTrigger"})]),
+            # What the level shows while it runs comes from the pool, filled here before the first
+            # frame: popups for the pickups taken close together, shards for walls that burst
+            # while an earlier set still lies about (the enemy flies through five in a row).
+            obj("[POOL]", id="pool", comps=[comp("Pool")]),
+            obj("Pool Preloader", comps=[comp("PoolItemPreloader", {"_items": [
+                {"Original": {"template": "Templates/BonusPopup"}, "Count": POOLED_BONUS_POPUPS},
+                {"Original": {"template": "Templates/MalusPopup"}, "Count": POOLED_MALUS_POPUPS},
+                {"Original": {"template": "Templates/Track/WallShards"}, "Count": POOLED_SHARD_SETS, "ForceActivate": True},
+            ]})]),
         ]
         return {"version": 1, "objects": header + self.objects}
 

@@ -152,10 +152,14 @@ protected:
             if (player->Skins()[i]->Owner().ActiveSelf()) shown.push_back(static_cast<int>(i));
         return shown;
     }
+    // Popups showing: the ones that ended wait inactive in the pool.
     int Popups(std::string_view name) const {
         int n = 0;
         const engine::Transform& t = player->GetTransform();
-        for (std::size_t i = 0; i < t.ChildCount(); ++i) n += t.GetChild(i).Owner().Name() == name ? 1 : 0;
+        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+            const engine::SceneObject& child = t.GetChild(i).Owner();
+            n += child.Name() == name && child.ActiveSelf() ? 1 : 0;
+        }
         return n;
     }
     void AddBonuses(int n) {
@@ -273,7 +277,20 @@ TEST_F(PlayerInfoTest, APopupGrowsInRisesFadesAndGoes) {
     EXPECT_NEAR(sprite->GetColor().a, 0.0f, 1e-3f);
     w.Step();
     w.Step();
-    EXPECT_EQ(player->GetTransform().Find("Bonus Popup"), nullptr);
+    // Back in the pool, hidden under the runner.
+    EXPECT_FALSE(popup->Owner().ActiveSelf());
+    EXPECT_EQ(Popups("Bonus Popup"), 0);
+
+    // The next popup is the same object, shown from the template's placement and colour again.
+    player->AddBonus();
+    EXPECT_TRUE(popup->Owner().ActiveSelf());
+    EXPECT_EQ(popup->LocalPosition(), prototype.LocalPosition());
+    w.Step(0.0);
+    EXPECT_NEAR(sprite->GetColor().a, 0.0f, 1e-6f);
+    w.StepSeconds(0.4);
+    EXPECT_NEAR(sprite->GetColor().a, 1.0f, 1e-5f);
+    EXPECT_NEAR((popup->LocalScale() - prototype.LocalScale()).Magnitude(), 0.0f, 1e-5f);
+    EXPECT_EQ(popup->LocalPosition(), prototype.LocalPosition());
 }
 
 TEST_F(PlayerInfoTest, PunchesStretchTheSkinsForBonusesAndSquashThemForMaluses) {
