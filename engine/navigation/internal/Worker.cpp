@@ -418,6 +418,16 @@ bool Worker::Impl::RasterizeTile(WorkerBlock& b, const Geometry& g, const std::v
             rcMarkConvexPolyArea(&ctx, so.outline.data(), static_cast<int>(so.outline.size() / 3), so.ymin - cfg.ch,
                                  so.ymax - cfg.ch, RC_NULL_AREA, *chf);
         }
+        // Tiles cover whole multiples of their size: what lies past the build's bounds is left out.
+        const float lo = bmin.y - 100.0f, hi = bmax.y + 100.0f;
+        const float outside[4][6] = {
+            {cfg.bmin[0], lo, cfg.bmin[2], bmin.x, hi, cfg.bmax[2]},
+            {bmax.x, lo, cfg.bmin[2], cfg.bmax[0], hi, cfg.bmax[2]},
+            {cfg.bmin[0], lo, cfg.bmin[2], cfg.bmax[0], hi, bmin.z},
+            {cfg.bmin[0], lo, bmax.z, cfg.bmax[0], hi, cfg.bmax[2]},
+        };
+        for (const auto& box : outside)
+            if (box[3] > box[0] && box[5] > box[2]) rcMarkBoxArea(&ctx, &box[0], &box[3], RC_NULL_AREA, *chf);
         ok = rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
              rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset);
     }
