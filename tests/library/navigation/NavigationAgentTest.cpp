@@ -239,9 +239,10 @@ TEST_F(NavigationLevel, AnUnconnectedLinkRemovesItself) {
     SceneObject& l = world.Create("Loose");
     l.AddComponent<OffMeshLink>();
     l.AddComponent<NavigationOffMeshLink>();
+    const Ref<SceneObject> loose(&l);
     world.Step();
     EXPECT_EQ(world.CountLogs("OffMeshLink not connected. Destroying it..."), 1u);
-    EXPECT_FALSE(l.IsAlive());
+    EXPECT_FALSE(loose) << "the whole object goes";
 }
 
 }  // namespace
