@@ -80,7 +80,8 @@ std::string Stage(const StageOptions& o) {
                  materials + "]}}]}" + pieces + "]}";
     }
     return std::string(R"({"version": 1, "objects": [
-      {"id": "game", "name": "Game", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
+      {"id": "game", "name": "Game",
+       "components": [{"type": "Game", "fields": {"_player": "runner"}}, {"type": "LevelFlow"}]},
       {"id": "level", "name": "Level", "components": [{"type": "LevelInfo", "fields": {"_tandrelMode": )") +
            (o.tandrelMode ? "true" : "false") + R"(}}]},
       {"id": "runner", "name": "Runner",
@@ -519,7 +520,7 @@ TEST_F(PlayerInfoTest, TheLevelModeStartsAtFifteenBonusesQuietly) {
 
 TEST_F(PlayerInfoTest, ABareProgressionWarnsAndStaysHarmless) {
     engine::SceneLoader::LoadText(R"({"version": 1, "objects": [
-        {"name": "Game", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
+        {"name": "Game", "components": [{"type": "Game", "fields": {"_player": "runner"}}, {"type": "LevelFlow"}]},
         {"id": "runner", "name": "Runner", "components": [{"type": "PlayerInfo"}]}]})",
                                   "bare.json");
     PlayerInfo& p = *game::Game::Instance().Player();
