@@ -1,6 +1,7 @@
 #include "game/flow/LevelFlow.h"
 
 #include <optional>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -43,6 +44,15 @@ void SetFinisherShown(UIFinisherTap* finisher, bool shown) {
 
 void LevelFlow::OnEnable() {
     const engine::Scene& scene = Owner().GetScene();
+    for (const LevelFlow* other : AllInScene<LevelFlow>(scene))
+        if (other != this && other->_wired) {
+            engine::Log::Warning("LevelFlow on '" + std::string(Owner().Name()) + "': the flow on '" +
+                                     std::string(other->Owner().Name()) +
+                                     "' already plays this level, so this one stays out of it.",
+                                 this);
+            return;
+        }
+    _wired = true;
     const std::vector<PlayerInfo*> players = AllInScene<PlayerInfo>(scene);
     if (!players.empty()) {
         PlayerInfo* player = players.front();
@@ -67,6 +77,7 @@ void LevelFlow::OnEnable() {
 }
 
 void LevelFlow::OnDisable() {
+    _wired = false;
     if (PlayerInfo* player = _player.Get()) {
         player->OnGodModeActive.Remove(this, &LevelFlow::GodModeActive);
         player->OnRunFailed.Remove(this, &LevelFlow::RunFailed);

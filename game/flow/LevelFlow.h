@@ -18,7 +18,9 @@ class TapTrigger;
 //
 // It wires itself to what its scene holds when it is enabled (the player and every end trigger and
 // tap zone, inactive ones included) and lets go when it is disabled: a piece of track made after
-// that is not heard. Without a flow the rules still play, but nothing shows them.
+// that is not heard. One flow per scene hears it: a second one (a scene that brings its own and
+// then has the game made from its template) warns and stays deaf, or every camera move and screen
+// of the level would be played twice. Without a flow the rules still play, but nothing shows them.
 class LevelFlow : public engine::Component {
 public:
     // God mode's wider, faster-following view.
@@ -61,6 +63,7 @@ private:
 
     static void ShowEndScreen();
 
+    bool _wired = false;
     engine::Ref<PlayerInfo> _player;
     std::vector<engine::Ref<EndTrigger>> _endTriggers;
     std::vector<engine::Ref<TapTrigger>> _tapTriggers;

@@ -20,11 +20,10 @@ using engine::Vector3;
 using engine::testing::TestWorld;
 using game::testing::TrackStage;
 
-// A wall of three kinematic pieces behind a trigger zone at z = 20, the camera rig with the level
-// flow that moves it, and an enemy standing aside with a collider of its own.
+// A wall of three kinematic pieces behind a trigger zone at z = 20, the camera rig, and an enemy
+// standing aside with a collider of its own.
 const char* const WallPieces = R"(
   {"template": "Templates/[TARGET-CAMERA]", "id": "rig"},
-  {"id": "flow", "name": "Level Flow", "components": [{"type": "LevelFlow"}]},
   {"id": "wall", "name": "Wall", "transform": {"position": [0, 0, 20]},
    "components": [{"type": "BoxCollider", "fields": {"_isTrigger": true, "_center": [0, 1, 0], "_size": [3, 3, 1]}},
                   {"type": "DestroyableWall"}],
