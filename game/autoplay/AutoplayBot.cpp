@@ -22,9 +22,7 @@ namespace game {
 
 namespace {
 
-// The share of the screen's width a drag must cross to sweep the whole track (the steering's own
-// rule), and the part of the screen the finger stays in.
-constexpr float DragWidthForTrack = 0.6f;
+// The part of the screen the finger stays in.
 constexpr float FingerMargin = 0.08f;
 constexpr float FingerHeight = 0.35f;
 // Half the width of the lane a pickup is taken in (the runner's colliders and the pickup's).
@@ -132,7 +130,8 @@ void AutoplayBot::Steer(PlayerInfo& player, float dt) {
         Press(width * 0.5f, height * FingerHeight);
         return;  // the first report after a press only starts the drag
     }
-    const float pixelsPerUnit = DragWidthForTrack * width / (2.0f * half);
+    // The steering's own rule, so the bot's drags move the target exactly as far as it means them to.
+    const float pixelsPerUnit = PlayerInput::TrackDragWidthShare * width / (2.0f * half);
     float step = (best - current) * pixelsPerUnit;
     const float limit = LaneChangeSpeed * dt * pixelsPerUnit;
     step = std::clamp(step, -limit, limit);

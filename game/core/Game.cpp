@@ -169,12 +169,7 @@ void Game::DeclareFields(engine::Declaration<Game>& d) {
     d.Field("_player", &Game::_player).Field("_data", &Game::_defaultData);
 }
 
-void LevelInfo::DeclareFields(engine::Declaration<LevelInfo>& d) {
-    d.Field("_tandrelMode", &LevelInfo::_tandrelMode);
-}
-
 }  // namespace game
 
 GR_REGISTER_COMPONENT(game::Game);
 GR_REGISTER_COMPONENT(game::GameResources);
-GR_REGISTER_COMPONENT(game::LevelInfo);

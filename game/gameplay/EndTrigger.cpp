@@ -1,7 +1,5 @@
 #include "game/gameplay/EndTrigger.h"
 
-#include <optional>
-
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -13,18 +11,10 @@
 #include "engine/routine/Wait.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/base/TimeMode.h"
 #include "engine/tween/Tweens.h"
-#include "game/camera/GameCamera.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
-#include "game/gameplay/PlayerInput.h"
-#include "game/ui/GameUI.h"
-#include "game/ui/UIEndScreen.h"
-#include "game/ui/UIFinisherTap.h"
-#include "game/ui/UIPlayerInput.h"
-#include "library/camera/TargetCamera.h"
 
 namespace game {
 
@@ -45,8 +35,7 @@ engine::Transform* EndTrigger::Enemy() const {
 
 void EndTrigger::OnTriggerEnter(engine::Collider& other) {
     if (_hasPlayed) return;
-    engine::Transform* parent = other.GetTransform().Parent();
-    GameCharacter* character = parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
+    GameCharacter* character = GameCharacter::Of(other);
     if (character == nullptr) return;
     _hasPlayed = true;
 
@@ -55,12 +44,7 @@ void EndTrigger::OnTriggerEnter(engine::Collider& other) {
         if (engine::SceneObject* fx = player->SpeedFX()) fx->SetActive(false);
     character->SetMoveSpeed(0.0f);
     if (engine::Animator* animator = character->Animator()) animator->SetBool(AnimatorHash::IsMoving, false);
-
-    GameUI& ui = GameUI::Instance();
-    if (UIPlayerInput* steering = ui.PlayerInput())
-        if (game::PlayerInput* input = steering->PlayerInput()) input->ResetPosition();
-    ui.SetControlEnabled(false);
-    ui.SetIsHUDHidden(true);
+    OnReached(*this);
 
     if (engine::Transform* enemy = Enemy()) {
         const engine::Vector3 at = enemy->Position();
@@ -81,7 +65,7 @@ engine::Routine EndTrigger::EndSequence(engine::Ref<GameCharacter> character, en
         co_await WinSequence(character.Get());
     else
         co_await LoseSequence(character.Get());
-    if (UIEndScreen* screen = GameUI::Instance().EndScreen()) screen->Owner().SetActive(true);
+    OnEnded(*this);
 }
 
 engine::Routine EndTrigger::WinSequence(GameCharacter* character) {
@@ -91,34 +75,23 @@ engine::Routine EndTrigger::WinSequence(GameCharacter* character) {
         if (engine::Animator* animator = runner->Animator()) animator->SetTrigger(AnimatorHash::Win);
     if (enemyAnimator) enemyAnimator->SetTrigger(AnimatorHash::Lose);
 
-    GameCamera& camera = GameCamera::Instance();
-    const std::optional<engine::Vector3> sideView =
-        Enemy() != nullptr ? std::optional(Enemy()->Position() + engine::Vector3(0.0f, 1.0f, -1.0f)) : std::nullopt;
-    // Real time: the side view arrives on schedule however slow the fight runs.
-    camera.To(SideCameraDuration, sideView, SideCameraPitch, SideCameraYaw, SideCameraDistance, SideCameraFov)
-        .SetEase(engine::Ease::OutQuad)
-        .SetTimeMode(engine::TimeMode::Real)
-        .SetTarget(*this)
-        .OnComplete([this] { OnCameraSide.Invoke(); });
+    OnFightWon(*this);
     // Slowing runs on the clock it slows, so it is still settling when the meter closes.
     const engine::Tween slowMotion = engine::Tweens::TimeScale(SlowMotionTimeScale, SlowMotionDuration);
 
-    GameUI& ui = GameUI::Instance();
-    if (UIFinisherTap* tap = ui.FinisherTap()) tap->Owner().SetActive(true);
+    OnFinisherOpened(*this);
     co_await engine::Wait::RealSeconds(TapDuration);
-    UIFinisherTap* tap = ui.FinisherTap();
-    const float meter = tap != nullptr ? tap->Bonus() : 0.0f;
-    if (tap != nullptr) tap->Owner().SetActive(false);
+    _finisherMeter = 0.0f;
+    OnFinisherClosed(*this);
+    const float meter = _finisherMeter;
 
     // Two tweens writing the time scale would fight over it until the older one ended.
     slowMotion.Kill();
     engine::Tweens::TimeScale(1.0f, NormalMotionDuration);
-    camera.To(FlightCameraDuration, std::nullopt, GameCamera::Unchanged, GameCamera::Unchanged, FlightCameraDistance)
-        .SetEase(engine::Ease::Linear);
+    OnEnemyFlight(*this);
 
     engine::Transform* enemy = Enemy();
     if (enemy == nullptr) co_return;
-    library::TargetCamera::Instance().SetTrackedTargetTransform(enemy);
 
     const int32_t wall = WallIndex(static_cast<int32_t>(_walls.size()), meter);
     _chosenWall = wall;

@@ -1,9 +1,11 @@
 #include "game/gameplay/GameCharacter.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Ease.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/components/SkinnedMeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
@@ -21,6 +23,11 @@ using engine::Vector3;
 
 // Another collider of the runner entering the same zone asks for the same turn again.
 static constexpr float SameTurnDegrees = 0.01f;
+
+GameCharacter* GameCharacter::Of(const engine::Collider& collider) {
+    const Transform* parent = collider.GetTransform().Parent();
+    return parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
+}
 
 CharacterSkin* GameCharacter::Skin() const {
     return _skin.Get();

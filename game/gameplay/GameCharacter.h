@@ -12,6 +12,7 @@
 
 namespace engine {
 class Animator;
+class Collider;
 template <class T>
 class Declaration;
 }  // namespace engine
@@ -35,6 +36,10 @@ public:
     static constexpr float JumpDuration = 1.5f;
     static constexpr float JumpHeight = 20;
     static constexpr float LimpBlendDuration = 0.5f;
+
+    // The runner a collider belongs to, or none: the runner's colliders sit on the children of its
+    // root, which carries this component, so a collider on the root itself is not the runner's.
+    static GameCharacter* Of(const engine::Collider& collider);
 
     CharacterSkin* Skin() const;
     // Keeps the aiming point where the old skin had it and starts the new skin's run animation;

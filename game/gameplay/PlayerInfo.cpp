@@ -1,7 +1,6 @@
 #include "game/gameplay/PlayerInfo.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "engine/animation/Animator.h"
@@ -10,7 +9,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
-#include "engine/math/Ease.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/RenderAssetFields.h"
 #include "engine/render/components/SkinnedMeshRenderer.h"
@@ -18,13 +16,10 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/tween/Tweens.h"
-#include "game/camera/GameCamera.h"
-#include "game/core/Game.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/CharacterSkin.h"
 #include "game/gameplay/GameCharacter.h"
-#include "game/ui/GameUI.h"
-#include "game/ui/UIEndScreen.h"
+#include "game/gameplay/LevelInfo.h"
 #include "library/pool/Pool.h"
 #include "library/pool/PoolItem.h"
 
@@ -39,25 +34,10 @@ constexpr float PopupHoldTime = 0.5f;
 constexpr float PopupFadeOutDuration = 0.3f;
 constexpr float PopupRise = 1.0f;
 
-// The failed run's camera: swung round to look at the runner where it stopped.
-constexpr float FailureCameraDuration = 2.0f;
-constexpr float FailureCameraPitch = 30.0f;
-constexpr float FailureCameraYaw = 50.0f;
-constexpr float FailureCameraFov = 40.0f;
-// God mode's wider, faster-following view.
-constexpr float GodModeCameraDuration = 0.2f;
-constexpr float GodModeCameraFov = 90.0f;
-constexpr float GodModeCameraSmoothTime = 0.05f;
-
 void SetAlpha(engine::SpriteRenderer* sprite, float alpha) {
     engine::Color c = sprite->GetColor();
     c.a = alpha;
     sprite->SetColor(c);
-}
-
-void ShowEndScreen() {
-    if (!GameUI::HasInstance()) return;
-    if (UIEndScreen* endScreen = GameUI::Instance().EndScreen()) endScreen->Owner().SetActive(true);
 }
 
 }  // namespace
@@ -217,15 +197,7 @@ void PlayerInfo::CheckGears() {
 
 void PlayerInfo::FailRun() {
     if (game::GameCharacter* character = GameCharacter()) character->SetMoveSpeed(0.0f);
-    GameUI& ui = GameUI::Instance();
-    ui.SetControlEnabled(false);
-    ui.SetIsHUDHidden(true);
-    // The end screen sees god mode off and shows the failure.
-    GameCamera::Instance()
-        .To(FailureCameraDuration, GetTransform().Position(), FailureCameraPitch, FailureCameraYaw, GameCamera::Unchanged,
-            FailureCameraFov)
-        .SetEase(engine::Ease::Linear)
-        .OnComplete([] { ShowEndScreen(); });
+    OnRunFailed();
 }
 
 bool PlayerInfo::HasAllGears() const {
@@ -255,8 +227,6 @@ void PlayerInfo::SetIsGodMode(bool value) {
         if (engine::Animator* animator = character->Animator())
             animator->SetFloat(AnimatorHash::MoveSpeed, GodModeAnimatorSpeed);
     }
-    GameCamera::Instance().To(GodModeCameraDuration, std::nullopt, GameCamera::Unchanged, GameCamera::Unchanged,
-                              GameCamera::Unchanged, GodModeCameraFov, GodModeCameraSmoothTime);
     OnGodModeActive();
 }
 

@@ -9,8 +9,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "game/gameplay/Gear.h"
 #include "game/gameplay/PlayerInfoData.h"
+#include "game/gameplay/Gear.h"
 
 namespace engine {
 class Material;
@@ -63,7 +63,7 @@ public:
     int32_t BonusCount() const { return _bonusCount; }
     float BonusPercent() const { return static_cast<float>(_bonusCount) / static_cast<float>(BonusNeededForGodMod); }
     bool IsGodMode() const { return _isGodMode; }
-    // Switching it on speeds the character up and widens the view; once on, it stays on.
+    // Switching it on shows the speed effect and speeds the character up; once on, it stays on.
     void SetIsGodMode(bool value);
     std::span<const engine::Ref<CharacterSkin>> Skins() const { return _skins; }
     engine::SceneObject* SpeedFX() const { return _speedFX.Get(); }
@@ -78,10 +78,14 @@ public:
     bool HasAllGears() const;
 
     // Raised when a piece was put on; when the bonus count changed (and, in the level mode that
-    // starts at 15 bonuses, when god mode starts); when god mode starts.
+    // starts at 15 bonuses, when god mode starts); when god mode starts (after the speed-up).
     engine::Event<> OnGearChanged;
     engine::Event<> OnBonusChanged;
     engine::Event<> OnGodModeActive;
+    // Raised when the run has failed on wrong gear, the runner already stopped: at the piece that
+    // makes the wrong count three, and again at every skin change while it stays there, so the
+    // failure is played again from where it is.
+    engine::Event<> OnRunFailed;
 
     void OnCreate() override;
 

@@ -38,7 +38,7 @@ void PlayerInput::SetMoveDirection(const Vector2& position) {
         TakeTargetFromPosition();
         const float width = static_cast<float>(engine::Screen::Width());
         // A screen without width has no drag to measure.
-        const float share = width > 0.0f ? (position.x - _lastTouchPosition.x) * 1.5f / (width * 0.9f) : 0.0f;
+        const float share = width > 0.0f ? (position.x - _lastTouchPosition.x) / (width * TrackDragWidthShare) : 0.0f;
         const float step = 2.0f * _xThreshHold * share;
         _moveTarget.x = engine::Math::Clamp(_moveTarget.x + step, -_xThreshHold, _xThreshHold);
     }

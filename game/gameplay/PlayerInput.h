@@ -24,9 +24,14 @@ class TrackCentreLine;
 // that has not turned the centre line is x = 0 of the parent's space and the offset is the x.
 class PlayerInput : public engine::Component {
 public:
+    // A drag across this share of the screen's width moves the target across the whole track
+    // (twice the half-width), whatever the screen's size. Anything that steers by touch, a
+    // person's thumb or the bot's, is measured by it.
+    static constexpr float TrackDragWidthShare = 0.6f;
+
     // The finger's current position in screen pixels, or zero when it was lifted. The first
     // position after zero only starts a drag; later ones move the target by their horizontal
-    // change: a drag across 60 % of the screen's width crosses the whole track.
+    // change (see TrackDragWidthShare).
     void SetMoveDirection(const engine::Vector2& position);
     // Back to the centre line (the level end).
     void ResetPosition();

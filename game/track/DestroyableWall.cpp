@@ -54,8 +54,7 @@ void DestroyableWall::OnTriggerEnter(engine::Collider& other) {
         return;
     }
     if (_collisionNumber >= LastCountedContact) return;
-    const engine::Transform* parent = other.GetTransform().Parent();
-    GameCharacter* character = parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
+    GameCharacter* character = GameCharacter::Of(other);
     if (character == nullptr) return;
 
     if (++_collisionNumber > BurstAfter) {

@@ -13,8 +13,7 @@
 namespace game {
 
 void JumpTrigger::OnTriggerEnter(engine::Collider& other) {
-    const engine::Transform* parent = other.GetTransform().Parent();
-    GameCharacter* character = parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
+    GameCharacter* character = GameCharacter::Of(other);
     if (character == nullptr) return;
     const engine::Transform* target = _target.Get();
     if (target == nullptr) {

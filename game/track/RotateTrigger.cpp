@@ -28,8 +28,7 @@ engine::Vector3 RotateTrigger::Orientation(Direction direction) {
 }
 
 void RotateTrigger::OnTriggerEnter(engine::Collider& other) {
-    const engine::Transform* parent = other.GetTransform().Parent();
-    GameCharacter* character = parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
+    GameCharacter* character = GameCharacter::Of(other);
     if (character == nullptr) return;
     // The zone's own position, not where this collider happened to enter it: the new centre line
     // goes through the turn whatever the depth of the zone.

@@ -1,15 +1,11 @@
 #include "game/track/TapTrigger.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "game/gameplay/GameCharacter.h"
-#include "game/ui/GameUI.h"
-#include "game/ui/UIFinisherTap.h"
 
 namespace game {
 
@@ -19,9 +15,8 @@ void TapTrigger::OnCreate() {
 }
 
 void TapTrigger::OnTriggerEnter(engine::Collider& other) {
-    const engine::Transform* parent = other.GetTransform().Parent();
-    if (parent == nullptr || parent->Owner().GetComponent<GameCharacter>() == nullptr) return;
-    ShowFinisher(true);
+    if (GameCharacter::Of(other) == nullptr) return;
+    OnFinisherOpened();
     _running = true;
 }
 
@@ -34,16 +29,7 @@ void TapTrigger::OnFrame() {
     engine::Log::Info("Time has run out!");
     _remaining = 0;
     _running = false;
-    ShowFinisher(false);
-}
-
-void TapTrigger::ShowFinisher(bool show) {
-    UIFinisherTap* finisher = GameUI::Instance().FinisherTap();
-    if (finisher == nullptr) {
-        engine::Log::Warning("TapTrigger: the game UI has no finisher tap to show or hide.");
-        return;
-    }
-    finisher->Owner().SetActive(show);
+    OnFinisherClosed();
 }
 
 void TapTrigger::DeclareFields(engine::Declaration<TapTrigger>& d) {

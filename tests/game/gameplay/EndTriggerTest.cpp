@@ -13,6 +13,7 @@
 #include "engine/routine/Routines.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
+#include "game/flow/LevelFlow.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/GameCharacter.h"
@@ -32,7 +33,8 @@ namespace {
 // A short level end: the runner 20 units before the end trigger, the enemy 5 units behind it facing
 // the runner, and five walls 5 units apart behind the enemy. The side view lights a marker.
 constexpr const char* Level = R"({"version": 1, "objects": [
-  {"id": "game", "name": "[GAME]", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
+  {"id": "game", "name": "[GAME]",
+   "components": [{"type": "Game", "fields": {"_player": "runner"}}, {"type": "LevelFlow"}]},
   {"template": "Templates/[TARGET-CAMERA]", "id": "rig"},
   {"template": "Templates/Runner", "id": "runner"},
   {"template": "Templates/GameUI", "id": "ui", "fields": {"GameUI": {"_playerInput": "steering"}}},
@@ -172,7 +174,7 @@ TEST_F(EndTriggerTest, AWinWithoutTapsSlowsTimeShowsTheMeterAndSendsTheEnemyToTh
 
     // The side view arrives after 2.5 real seconds, slowed game or not.
     ASSERT_TRUE(StepUntil([&] { return Find("Side Marker").ActiveSelf(); }, 3.0));
-    EXPECT_NEAR(SinceEntered(), EndTrigger::SideCameraDuration, 1.5 * Frame);
+    EXPECT_NEAR(SinceEntered(), game::LevelFlow::SideCameraDuration, 1.5 * Frame);
     EXPECT_LT(engine::Time::TimeScale(), 0.1f);
     EXPECT_TRUE(finisher->ActiveSelf());
 

@@ -8,6 +8,7 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/CharacterSkin.h"
@@ -249,6 +250,31 @@ TEST_F(SkinTest, TheLimpBlendsFromTheOldWrongGearCountToTheNewOneInHalfASecond) 
     character->SetWrongGearCount(1);
     tw.StepSeconds(0.6);
     EXPECT_FLOAT_EQ(a->Animator()->GetFloat(AnimatorHash::LimpingLegs), 1.0f);
+}
+
+
+// Zones and walls count a contact as the runner's only when the collider sits directly under the
+// runner's root: a collider on the root itself, deeper down or on something else is not.
+TEST_F(GameCharacterTest, OfFindsTheRunnerOnlyFromTheCollidersRightUnderItsRoot) {
+    engine::SceneObject& body = tw.Create("Body", &T());
+    engine::SceneObject& hand = tw.Create("Hand", &body.GetTransform());
+    engine::SceneObject& crate = tw.Create("Crate");
+    engine::SceneObject& lid = tw.Create("Lid", &crate.GetTransform());
+    struct Case {
+        const char* name;
+        engine::SceneObject* holder;
+        GameCharacter* expected;
+    };
+    const Case cases[] = {{"a child of the root", &body, character},
+                          {"the root itself", runner, nullptr},
+                          {"a grandchild", &hand, nullptr},
+                          {"a child of something else", &lid, nullptr},
+                          {"a root of its own", &crate, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::Collider& collider = c.holder->AddComponent<engine::BoxCollider>();
+        EXPECT_EQ(GameCharacter::Of(collider), c.expected);
+    }
 }
 
 }  // namespace

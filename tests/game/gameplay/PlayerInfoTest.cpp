@@ -17,6 +17,7 @@
 #include "engine/render/components/SpriteRenderer.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
+#include "game/flow/LevelFlow.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/CharacterSkin.h"
 #include "game/gameplay/GameCharacter.h"
@@ -80,7 +81,8 @@ std::string Stage(const StageOptions& o) {
                  materials + "]}}]}" + pieces + "]}";
     }
     return std::string(R"({"version": 1, "objects": [
-      {"id": "game", "name": "Game", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
+      {"id": "game", "name": "Game",
+       "components": [{"type": "Game", "fields": {"_player": "runner"}}, {"type": "LevelFlow"}]},
       {"id": "level", "name": "Level", "components": [{"type": "LevelInfo", "fields": {"_tandrelMode": )") +
            (o.tandrelMode ? "true" : "false") + R"(}}]},
       {"id": "runner", "name": "Runner",
@@ -455,6 +457,37 @@ TEST_F(PlayerInfoTest, TheThirdWrongPieceFailsTheRunWithTheCameraMove) {
     EXPECT_FALSE(player->IsGodMode());
 }
 
+// The progression only stops the runner and reports the failure; what the player sees of it is
+// the level flow's. With the flow switched off the screen and the camera stay as they were.
+TEST_F(PlayerInfoTest, AFailedRunIsReportedOnceAtTheThirdWrongPieceAndAgainAtEachSkinChange) {
+    Load();
+    w.GetWorld().FindObject("Game")->GetComponent<game::LevelFlow>()->SetEnabled(false);
+    int failures = 0;
+    player->OnRunFailed.AddListener([&failures] { ++failures; });
+    game::GameUI& ui = game::GameUI::Instance();
+    library::TargetCamera& rig = library::TargetCamera::Instance();
+    const float yaw = rig.Yaw();
+
+    player->AddGear(GearTemplate("Dance", "Head"));
+    player->AddGear(GearTemplate("Cat", "Chest"));
+    EXPECT_EQ(failures, 0);
+    player->AddGear(GearTemplate("Dance", "Foot"));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(character->MoveSpeed(), 0.0f);
+    // The same piece again changes nothing, so it fails nothing again.
+    player->AddGear(GearTemplate("Dance", "Foot"));
+    EXPECT_EQ(failures, 1);
+    // A skin change checks the gear again, and the failure is played again.
+    player->AddBonus();
+    EXPECT_EQ(failures, 2);
+
+    w.StepSeconds(2.5);
+    EXPECT_TRUE(ui.ControlEnabled());
+    EXPECT_FALSE(ui.IsHUDHidden());
+    EXPECT_FALSE(ui.EndScreen()->Owner().ActiveSelf());
+    EXPECT_FLOAT_EQ(rig.Yaw(), yaw);
+}
+
 TEST(PlayerInfoRowTest, GodModeStartsWithTheLastConditionEitherWay) {
     for (bool gearFirst : {true, false}) {
         SCOPED_TRACE(gearFirst ? "gear first" : "bonuses first");
@@ -536,7 +569,7 @@ TEST_F(PlayerInfoTest, TheLevelModeStartsAtFifteenBonusesQuietly) {
 
 TEST_F(PlayerInfoTest, ABareProgressionWarnsAndStaysHarmless) {
     engine::SceneLoader::LoadText(R"({"version": 1, "objects": [
-        {"name": "Game", "components": [{"type": "Game", "fields": {"_player": "runner"}}]},
+        {"name": "Game", "components": [{"type": "Game", "fields": {"_player": "runner"}}, {"type": "LevelFlow"}]},
         {"id": "runner", "name": "Runner", "components": [{"type": "PlayerInfo"}]}]})",
                                   "bare.json");
     PlayerInfo& p = *game::Game::Instance().Player();

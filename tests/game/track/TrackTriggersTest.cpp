@@ -113,6 +113,7 @@ class TapTriggerTest : public ::testing::Test {
 protected:
     TapTriggerTest()
         : stage(w, Zone("Tap", {0, 0, 10}, R"({"type": "TapTrigger"})") + R"(,
+            {"id": "flow", "name": "Level Flow", "components": [{"type": "LevelFlow"}]},
             {"id": "ui", "name": "UI", "components": [{"type": "GameUI", "fields": {"_finisherTap": "finisher"}}],
              "children": [{"id": "finisher", "name": "Finisher Tap", "active": false,
                            "components": [{"type": "UIFinisherTap"}]}]})") {
