@@ -94,7 +94,11 @@ void Shape::SetOutlineWidth(float width) {
     _outlineWidth = width;
     if (!_lineRenderers) {
         Initialize();
-    } else if ((_lineRenderers->empty() && width > 0) || (!_lineRenderers->empty() && width <= 0)) {
+    } else if (_lineRenderers->empty() && width > 0) {
+        UpdateOutlineSetup();
+        // New outline renderers have no points of the shape yet.
+        Redraw();
+    } else if (!_lineRenderers->empty() && width <= 0) {
         UpdateOutlineSetup();
     }
     for (const auto& ref : *_lineRenderers)
