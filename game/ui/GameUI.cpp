@@ -14,6 +14,7 @@
 #include "game/ui/UIFade.h"
 #include "game/ui/UIFinisherTap.h"
 #include "game/ui/UIPlayerInput.h"
+#include "library/effects/AudioSourcePlus.h"
 
 namespace game {
 
@@ -35,12 +36,14 @@ void GameUI::OnAwake() {
         engine::Log::Warning("GameUI has no screen-space canvas.", this);
     // There is no editor that keeps the scene's own overlay: every run is a player run.
     engine::Routines::Run(OpeningFade(_fade), engine::Segment::Frame);
+    _audioSourcePlus = GetComponent<library::AudioSourcePlus>();
 }
 
 UIFade* GameUI::Fade() const { return _fade.Get(); }
 UIPlayerInput* GameUI::PlayerInput() const { return _playerInput.Get(); }
 UIFinisherTap* GameUI::FinisherTap() const { return _finisherTap.Get(); }
 UIEndScreen* GameUI::EndScreen() const { return _endScreen.Get(); }
+library::AudioSourcePlus* GameUI::AudioSourcePlus() const { return _audioSourcePlus.Get(); }
 
 bool GameUI::IsTimePaused() const { return engine::Time::TimeScale() < PausedTimeScale; }
 
