@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/serialization/EnumDescription.h"
+
 namespace engine {
 
 // Where in the frame a scheduler routine resumes, and which clock its own waits count:
@@ -19,5 +21,13 @@ enum class Segment : int32_t {
 
 // The segment with that number; ArgumentOutOfRangeError for any other number.
 Segment SegmentFromNumber(int32_t number);
+
+// Scene files name segments ("RealTime") like other enums.
+inline void DeclareEnum(EnumDeclaration<Segment>& e) {
+    e.Value("Frame", Segment::Frame)
+        .Value("FixedStep", Segment::FixedStep)
+        .Value("RealTime", Segment::RealTime)
+        .Value("EndOfFrame", Segment::EndOfFrame);
+}
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "game/ui/UIFade.h"
 #include "game/ui/UIFinisherTap.h"
 #include "game/ui/UIPlayerInput.h"
+#include "library/effects/AudioSourcePlus.h"
 
 namespace game {
 
@@ -36,6 +37,7 @@ void GameUI::OnAwake() {
         engine::Log::Warning("GameUI has no screen-space canvas.", this);
     // There is no editor that keeps the scene's own overlay: every run is a player run.
     engine::Routines::Run(OpeningFade(_fade), engine::Segment::Frame);
+    _audioSourcePlus = GetComponent<library::AudioSourcePlus>();
 }
 
 UIFade* GameUI::Fade() const { return _fade.Get(); }
@@ -43,6 +45,7 @@ UIPlayerInput* GameUI::PlayerInput() const { return _playerInput.Get(); }
 UIFinisherTap* GameUI::FinisherTap() const { return _finisherTap.Get(); }
 UIEndScreen* GameUI::EndScreen() const { return _endScreen.Get(); }
 UIAppRatingRequestPopup* GameUI::AppRatingRequestPopup() const { return _appRatingRequestPopup.Get(); }
+library::AudioSourcePlus* GameUI::AudioSourcePlus() const { return _audioSourcePlus.Get(); }
 
 bool GameUI::IsTimePaused() const { return engine::Time::TimeScale() < PausedTimeScale; }
 

@@ -11,6 +11,10 @@ template <class T>
 class Declaration;
 }  // namespace engine
 
+namespace library {
+class AudioSourcePlus;
+}
+
 namespace game {
 
 class UIAppRatingRequestPopup;
@@ -34,6 +38,8 @@ public:
     UIAppRatingRequestPopup* AppRatingRequestPopup() const;
     // Shown and hidden by activating their objects.
     UIFinisherTap* FinisherTap() const;
+    // The UI's sounds, from the component beside this one (none when the scene gives none).
+    library::AudioSourcePlus* AudioSourcePlus() const;
     UIEndScreen* EndScreen() const;
 
     // Pausing stops the game clock (time scale 0) and takes the steering's object away; resuming
@@ -63,6 +69,7 @@ private:
     engine::Ref<UIAppRatingRequestPopup> _appRatingRequestPopup;
     engine::Ref<UIFinisherTap> _finisherTap;
     engine::Ref<UIEndScreen> _endScreen;
+    engine::Ref<library::AudioSourcePlus> _audioSourcePlus;  // taken at set-up
 
     float _originalTimeScale = 1.0f;
 };

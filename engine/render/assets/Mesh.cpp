@@ -123,7 +123,10 @@ std::vector<int32_t> Mesh::GetTriangles(int32_t subMesh) const {
 std::vector<int32_t> Mesh::Triangles() const { return std::vector<int32_t>(_indices.begin(), _indices.end()); }
 
 void Mesh::RecalculateNormals() {
-    std::vector<Vector3> normals(_vertices.size(), Vector3::Zero());
+    // Written into the list the mesh already has: meshes rebuilt often (shapes) then allocate
+    // nothing here once their size has settled.
+    std::vector<Vector3>& normals = _normals;
+    normals.assign(_vertices.size(), Vector3::Zero());
     for (std::size_t i = 0; i + 2 < _indices.size(); i += 3) {
         const uint32_t a = _indices[i], b = _indices[i + 1], c = _indices[i + 2];
         // Clockwise front faces in a left-handed space: this cross product points outwards, and
@@ -132,7 +135,6 @@ void Mesh::RecalculateNormals() {
         normals[a] += n, normals[b] += n, normals[c] += n;
     }
     for (Vector3& n : normals) n = n.Normalized();
-    _normals = std::move(normals);
     Changed();
 }
 
