@@ -155,7 +155,8 @@ public:
         }
         ChildAwaiter await_transform(Routine&& child) const noexcept { return {child._handle}; }
         ChildAwaiter await_transform(Routine& child) const noexcept { return {child._handle}; }
-        // A tween or a sequence of tweens: until it has ended (completed or killed).
+        // A tween or a sequence of tweens: until it has ended (completed or killed). The trailing
+        // return types keep clang-format 14 from joining the requires clause to the declaration.
         template <class D>
             requires std::derived_from<D, detail::TweenControls<D>>
         auto await_transform(const D& tween) const -> ConditionAwaiter {

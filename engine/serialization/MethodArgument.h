@@ -71,6 +71,7 @@ constexpr bool ArgumentFits(ArgumentKind given, ArgumentKind wanted) {
 namespace detail {
 template <class T>
 using Bare = std::remove_cvref_t<T>;
+// The parentheses keep clang-format 14 from reading `>> &&` as an rvalue reference.
 template <class T>
 constexpr bool IsObjectPointer =
     (std::is_pointer_v<Bare<T>> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Bare<T>>>>);
