@@ -1,15 +1,31 @@
-# Warning flags for our own targets; third-party headers come in as SYSTEM includes.
+# Warning flags for our own targets; third-party headers come in as SYSTEM includes. The header
+# check (cmake/Checks.cmake) compiles with the same list.
+set(GR_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+  -Werror=return-type)
+if(GR_WERROR)
+  list(APPEND GR_WARNING_FLAGS -Werror)
+endif()
+
 function(gr_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-    -Woverloaded-virtual -Werror=return-type)
-  if(GR_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
-  endif()
+  target_compile_options(${target} PRIVATE ${GR_WARNING_FLAGS})
 endfunction()
 
 # Sources of a layer are globbed so that adding a file never means editing a shared list.
+# EXCLUDE names sub-folders of dir that build as targets of their own.
 function(gr_layer_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(sub IN LISTS arg_EXCLUDE)
+    cmake_path(APPEND dir "${sub}" OUTPUT_VARIABLE excluded)
+    set(kept "")
+    foreach(src IN LISTS srcs)
+      cmake_path(IS_PREFIX excluded "${src}" NORMALIZE inside)
+      if(NOT inside)
+        list(APPEND kept "${src}")
+      endif()
+    endforeach()
+    set(srcs "${kept}")
+  endforeach()
   if(NOT srcs)
     # A layer with no code yet still links as a library.
     set(srcs "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")

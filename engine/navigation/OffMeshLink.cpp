@@ -73,4 +73,7 @@ void OffMeshLink::DeclareFields(Declaration<OffMeshLink>& d) {
 
 GR_REGISTER_COMPONENT(OffMeshLink);
 
+Transform* OffMeshLink::StartTransform() const { return _startTransform.Get(); }
+Transform* OffMeshLink::EndTransform() const { return _endTransform.Get(); }
+
 }  // namespace engine

@@ -19,9 +19,9 @@ class OffMeshLink final : public Component {
 public:
     static void DeclareFields(Declaration<OffMeshLink>& d);
 
-    Transform* StartTransform() const { return _startTransform.Get(); }
+    Transform* StartTransform() const;
     void SetStartTransform(Transform* t);
-    Transform* EndTransform() const { return _endTransform.Get(); }
+    Transform* EndTransform() const;
     void SetEndTransform(Transform* t);
     bool BiDirectional() const { return _biDirectional; }
     void SetBiDirectional(bool value);

@@ -4,6 +4,7 @@
 
 namespace engine {
 
+PrefsSystem::PrefsSystem(World& world) : _world(&world) {}
 PrefsSystem::~PrefsSystem() = default;
 
 PrefsSystem& PrefsSystem::Of(World& world) {

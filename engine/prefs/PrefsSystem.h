@@ -15,7 +15,7 @@ class PreferencesStore;
 // after the quit hooks and before any object is destroyed.
 class PrefsSystem final : public WorldSystem {
 public:
-    explicit PrefsSystem(World& world) : _world(&world) {}
+    explicit PrefsSystem(World& world);
     ~PrefsSystem() override;
 
     // The current world's system, made on first use.

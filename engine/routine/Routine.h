@@ -155,16 +155,17 @@ public:
         }
         ChildAwaiter await_transform(Routine&& child) const noexcept { return {child._handle}; }
         ChildAwaiter await_transform(Routine& child) const noexcept { return {child._handle}; }
-        // A tween or a sequence of tweens: until it has ended (completed or killed).
+        // A tween or a sequence of tweens: until it has ended (completed or killed). The trailing
+        // return types keep clang-format 14 from joining the requires clause to the declaration.
         template <class D>
             requires std::derived_from<D, detail::TweenControls<D>>
-        ConditionAwaiter await_transform(const D& tween) const {
+        auto await_transform(const D& tween) const -> ConditionAwaiter {
             const detail::TweenId id = tween.Id();
             return {[id] { return !detail::TweenIsActive(id); }, false};
         }
         template <class T>
             requires detail::PollableResult<std::decay_t<T>>
-        PollAwaiter<std::decay_t<T>> await_transform(T&& awaited) const {
+        auto await_transform(T&& awaited) const -> PollAwaiter<std::decay_t<T>> {
             return {std::forward<T>(awaited)};
         }
     };

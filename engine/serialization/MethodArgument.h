@@ -71,12 +71,13 @@ constexpr bool ArgumentFits(ArgumentKind given, ArgumentKind wanted) {
 namespace detail {
 template <class T>
 using Bare = std::remove_cvref_t<T>;
+// The parentheses keep clang-format 14 from reading `>> &&` as an rvalue reference.
 template <class T>
 constexpr bool IsObjectPointer =
-    std::is_pointer_v<Bare<T>> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Bare<T>>>>;
+    (std::is_pointer_v<Bare<T>> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Bare<T>>>>);
 template <class T>
 constexpr bool IsObjectReference =
-    std::is_reference_v<T> && std::is_class_v<Bare<T>> && std::is_base_of_v<Object, Bare<T>>;
+    (std::is_reference_v<T> && std::is_class_v<Bare<T>> && std::is_base_of_v<Object, Bare<T>>);
 }  // namespace detail
 
 // How a C++ parameter or event argument type maps onto ArgumentValue. Unsupported types fail to

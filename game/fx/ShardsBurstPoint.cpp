@@ -32,6 +32,8 @@ void ShardsBurstPoint::DeclareFields(engine::Declaration<ShardsBurstPoint>& d) {
     d.Field("_shards", &ShardsBurstPoint::_shards).Method("PlayExplosionFromHere", &ShardsBurstPoint::PlayExplosionFromHere);
 }
 
+RigidbodyShardsExplosionFX* ShardsBurstPoint::Shards() const { return _spawned.Get(); }
+
 }  // namespace game
 
 GR_REGISTER_COMPONENT(game::ShardsBurstPoint);

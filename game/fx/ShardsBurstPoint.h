@@ -17,7 +17,7 @@ class RigidbodyShardsExplosionFX;
 class ShardsBurstPoint : public engine::Component {
 public:
     // The set that burst here last, or none.
-    RigidbodyShardsExplosionFX* Shards() const { return _spawned.Get(); }
+    RigidbodyShardsExplosionFX* Shards() const;
 
     // Spawns the set under this spot and bursts it from here (for scene events).
     void PlayExplosionFromHere();

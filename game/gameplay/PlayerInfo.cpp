@@ -70,6 +70,8 @@ void PlayerInfo::OnCreate() {
 
 game::GameCharacter* PlayerInfo::GameCharacter() const { return _gameCharacter.Get(); }
 
+engine::SceneObject* PlayerInfo::SpeedFX() const { return _speedFX.Get(); }
+
 CharacterSkin* PlayerInfo::SkinAt(int32_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= _skins.size()) return nullptr;
     return _skins[static_cast<std::size_t>(index)].Get();

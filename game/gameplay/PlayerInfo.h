@@ -66,7 +66,7 @@ public:
     // Switching it on shows the speed effect and speeds the character up; once on, it stays on.
     void SetIsGodMode(bool value);
     std::span<const engine::Ref<CharacterSkin>> Skins() const { return _skins; }
-    engine::SceneObject* SpeedFX() const { return _speedFX.Get(); }
+    engine::SceneObject* SpeedFX() const;
     Gear::GearSet TargetedSet() const { return _targetedSet; }
     const std::vector<WornGear>& Gears() const { return _gears; }
     // The first skin that is shown and enabled, or -1.

@@ -18,6 +18,8 @@ void PoolableParticleFX::OnParticleSystemStopped() { Unspawn(); }
 
 void PoolableParticleFX::DeclareFields(engine::Declaration<PoolableParticleFX>&) {}
 
+engine::ParticleSystem* PoolableParticleFX::ParticleSystem() const { return _particleSystem.Get(); }
+
 }  // namespace game
 
 GR_REGISTER_COMPONENT(game::PoolableParticleFX);

@@ -16,7 +16,7 @@ namespace game {
 // placed straight in a scene is its own original, so its stop queues it for destruction.
 class PoolableParticleFX : public library::PoolItem {
 public:
-    engine::ParticleSystem* ParticleSystem() const { return _particleSystem.Get(); }
+    engine::ParticleSystem* ParticleSystem() const;
 
     void OnCreate() override;
     void OnParticleSystemStopped() override;

@@ -13,6 +13,8 @@
 
 namespace game {
 
+const game::Gear* PickUps::GearTemplate() const { return _gearTemplate.Get(); }
+
 void PickUps::OnTriggerEnter(engine::Collider& other) {
     if (_pickedUp) return;
     const engine::Transform* parent = other.GetTransform().Parent();

@@ -23,7 +23,7 @@ public:
 
     Type GetType() const { return _type; }
     // The piece a gear pickup hands over (none for other kinds).
-    const game::Gear* GearTemplate() const { return _gearTemplate.Get(); }
+    const game::Gear* GearTemplate() const;
 
     void OnTriggerEnter(engine::Collider& other) override;
 

@@ -41,6 +41,8 @@ void UIPlayerInput::PointerInput::OnMoveUp(const PointerEventData& e) {
 UIPlayerInput::UIPlayerInput() = default;
 UIPlayerInput::~UIPlayerInput() = default;
 
+game::PlayerInput* UIPlayerInput::PlayerInput() const { return _playerInput.Get(); }
+
 void UIPlayerInput::OnCreate() {
     _pointerInput1 = std::make_unique<PointerInput>(*this);
     _pointerInput2 = std::make_unique<PointerInput>(*this);

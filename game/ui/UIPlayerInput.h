@@ -48,7 +48,7 @@ public:
     ~UIPlayerInput() override;
 
     // The player's steering receiver; none until the player exists.
-    game::PlayerInput* PlayerInput() const { return _playerInput.Get(); }
+    game::PlayerInput* PlayerInput() const;
     // The pointer that steers now, if any.
     const std::optional<int32_t>& ActiveMovingPointerId() const { return _activeMovingPointerId; }
 

@@ -13,6 +13,9 @@ void SkinnedMeshRenderer::DeclareFields(Declaration<SkinnedMeshRenderer>& d) {
 }
 GR_REGISTER_COMPONENT(SkinnedMeshRenderer);
 
+Transform* SkinnedMeshRenderer::RootBone() const { return _rootBone.Get(); }
+void SkinnedMeshRenderer::SetRootBone(Transform* bone) { _rootBone = bone; }
+
 Bounds SkinnedMeshRenderer::WorldBounds() const {
     if (_mesh == nullptr) return Bounds(GetTransform().Position(), Vector3::Zero());
     return TransformBounds(_mesh->GetBounds(), GetTransform().LocalToWorldMatrix());

@@ -21,8 +21,8 @@ class SkinnedMeshRenderer final : public Renderer {
 public:
     Mesh* SharedMesh() const { return _mesh.get(); }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
-    Transform* RootBone() const { return _rootBone.Get(); }
-    void SetRootBone(Transform* bone) { _rootBone = bone; }
+    Transform* RootBone() const;
+    void SetRootBone(Transform* bone);
     const std::vector<Ref<Transform>>& Bones() const { return _bones; }
     void SetBones(std::vector<Ref<Transform>> bones) { _bones = std::move(bones); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
@@ -11,7 +12,6 @@ namespace engine {
 class Camera;
 class Canvas;
 class Graphic;
-class SceneObject;
 
 // A graphic under a screen point. Results come topmost first.
 struct RaycastResult {
