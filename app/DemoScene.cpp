@@ -10,15 +10,15 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/assets/Primitives.h"
+#include "engine/render/assets/Texture2D.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/LineRenderer.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/ParticleSystem.h"
-#include "engine/render/assets/Primitives.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/components/SpriteRenderer.h"
-#include "engine/render/assets/Texture2D.h"
 #include "engine/render/components/TrailRenderer.h"
 
 namespace app {
@@ -116,8 +116,10 @@ void BuildDemoScene(Scene& /*scene*/) {
     sun.GetTransform().SetEulerAngles(Vector3(45, -35, 0));
 
     // The track: a long ground with pillars marching into the fog.
-    Primitive(PrimitiveType::Plane, "Ground", Vector3(0, 0, 25), Vector3(1.6f, 1, 7), Lit(Color(0.46f, 0.62f, 0.38f, 1)));
-    Primitive(PrimitiveType::Cube, "Track", Vector3(0, 0.02f, 25), Vector3(5, 0.04f, 70), Lit(Color(0.74f, 0.70f, 0.63f, 1)));
+    Primitive(PrimitiveType::Plane, "Ground", Vector3(0, 0, 25), Vector3(1.6f, 1, 7),
+              Lit(Color(0.46f, 0.62f, 0.38f, 1)));
+    Primitive(PrimitiveType::Cube, "Track", Vector3(0, 0.02f, 25), Vector3(5, 0.04f, 70),
+              Lit(Color(0.74f, 0.70f, 0.63f, 1)));
     const auto pillarMaterial = Lit(Color(0.85f, 0.42f, 0.30f, 1));
     for (int i = 0; i < 10; ++i) {
         for (const float side : {-4.5f, 4.5f}) {
@@ -130,8 +132,10 @@ void BuildDemoScene(Scene& /*scene*/) {
     SceneObject& cube = Primitive(PrimitiveType::Cube, "Cube", Vector3(-2.0f, 0.75f, 2.0f), Vector3(1.5f, 1.5f, 1.5f),
                                   Lit(Color(0.25f, 0.45f, 0.90f, 1)));
     cube.AddComponent<Spin>();
-    Primitive(PrimitiveType::Sphere, "Sphere", Vector3(1.8f, 1.0f, 4.0f), Vector3(2, 2, 2), Lit(Color(0.95f, 0.95f, 0.95f, 1)));
-    Primitive(PrimitiveType::Capsule, "Capsule", Vector3(-0.8f, 1.0f, 9.0f), Vector3::One(), Lit(Color(0.55f, 0.30f, 0.75f, 1)));
+    Primitive(PrimitiveType::Sphere, "Sphere", Vector3(1.8f, 1.0f, 4.0f), Vector3(2, 2, 2),
+              Lit(Color(0.95f, 0.95f, 0.95f, 1)));
+    Primitive(PrimitiveType::Capsule, "Capsule", Vector3(-0.8f, 1.0f, 9.0f), Vector3::One(),
+              Lit(Color(0.55f, 0.30f, 0.75f, 1)));
     Primitive(PrimitiveType::Cylinder, "Cylinder", Vector3(2.2f, 1.0f, 12.0f), Vector3(1.2f, 1, 1.2f),
               Lit(Color(0.95f, 0.75f, 0.20f, 1)));
 

@@ -11,20 +11,20 @@
 #include "app/DemoScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/BuildSettings.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
-#include "engine/base/Errors.h"
 #include "engine/core/World.h"
 #include "engine/input/InputRecord.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/SdlInput.h"
-#include "engine/platform/DesktopSystem.h"
 #include "engine/platform/DesktopNotifications.h"
+#include "engine/platform/DesktopSystem.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/NotificationService.h"
 #include "engine/platform/PlayerLoop.h"
+#include "engine/platform/SdlInput.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
 #include "game/ui/GameUI.h"
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
         const auto& screen = world.GetScreen();
         for (int32_t finger = 0; finger < DebugGestureFingers; ++finger)
             engine::InputSystem::Of(world).PushTouch(DebugGestureFirstFinger + finger, phase,
-                                                     static_cast<float>(screen.width) * (0.2f + 0.2f * static_cast<float>(finger)),
+                                                     static_cast<float>(screen.width) *
+                                                         (0.2f + 0.2f * static_cast<float>(finger)),
                                                      static_cast<float>(screen.height) * 0.5f);
     });
     const auto started = std::chrono::steady_clock::now();
@@ -191,11 +192,11 @@ int main(int argc, char** argv) {
                         engine::desktop::ShowDesktopNotification("Gear Runner", n.title, n.text);
                     }));
             // Sound goes to the device in a window; headless runs mix into nothing.
-            if (!options.headless) engine::AudioSystem::Of(world).SetBackend(std::make_unique<engine::SdlAudioBackend>());
+            if (!options.headless)
+                engine::AudioSystem::Of(world).SetBackend(std::make_unique<engine::SdlAudioBackend>());
             if (!sceneFile.empty()) {
-                world.SetBuildScenes({{sceneFile.stem().string(), [sceneFile](engine::Scene&) {
-                                           engine::SceneLoader::LoadForPlay(sceneFile);
-                                       }}});
+                world.SetBuildScenes({{sceneFile.stem().string(),
+                                       [sceneFile](engine::Scene&) { engine::SceneLoader::LoadForPlay(sceneFile); }}});
             } else if (!demo && build != nullptr && !build->Scenes().empty() &&
                        std::filesystem::exists(engine::AssetDirectory::File(build->Scenes()[0]))) {
                 // The first scene of the build settings.

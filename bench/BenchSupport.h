@@ -5,12 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -21,6 +15,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -105,7 +105,8 @@ public:
             for (void* address : stack) {
                 for (const std::string& name : names.at(address)) {
                     // The allocator's own frames say nothing.
-                    if (shown == 0 && (name.starts_with("operator new") || name.find("CountedAllocate") != std::string::npos))
+                    if (shown == 0 &&
+                        (name.starts_with("operator new") || name.find("CountedAllocate") != std::string::npos))
                         continue;
                     std::printf("      %s\n", name.c_str());
                     done = ++shown == maxFrames || name.find(stopAt) != std::string::npos;
@@ -159,8 +160,8 @@ private:
 
     // One list of names per offset, in order. With -a addr2line starts each address's answer
     // with the address itself, which tells where one inline chain ends and the next begins.
-    static std::vector<std::vector<std::string>> RunAddr2Line(const std::string& file,
-                                                              const std::vector<std::pair<void*, std::string>>& entries) {
+    static std::vector<std::vector<std::string>> RunAddr2Line(
+        const std::string& file, const std::vector<std::pair<void*, std::string>>& entries) {
         int out[2];
         if (pipe(out) != 0) return {};
         posix_spawn_file_actions_t actions;
@@ -179,7 +180,8 @@ private:
         std::string text;
         char buffer[4096];
         ssize_t n = 0;
-        while (spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        while (spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
         close(out[0]);
         if (spawned == 0) waitpid(pid, nullptr, 0);
 

@@ -69,8 +69,10 @@ struct Scene {
         controller->AddState(layer, "WallPunch", nullptr);
         layer.defaultState = "Run";
         // The transitions a running character tests every frame without taking them.
-        controller->AddTransition(runState, "WallPunch").conditions.push_back({"Hit", AnimatorConditionMode::If, 0, -1});
-        controller->AddTransition(runState, "Idle").conditions.push_back({"IsMoving", AnimatorConditionMode::IfNot, 0, -1});
+        controller->AddTransition(runState, "WallPunch")
+            .conditions.push_back({"Hit", AnimatorConditionMode::If, 0, -1});
+        controller->AddTransition(runState, "Idle")
+            .conditions.push_back({"IsMoving", AnimatorConditionMode::IfNot, 0, -1});
         controller->Finalize();
 
         for (int c = 0; c < Characters; ++c) {
@@ -78,7 +80,8 @@ struct Scene {
             for (int b = 0; b < Bones; ++b) {
                 const std::string path = BonePath(b);
                 const auto slash = path.rfind('/');
-                Transform* parent = slash == std::string::npos ? &root.GetTransform() : root.GetTransform().Find(path.substr(0, slash));
+                Transform* parent =
+                    slash == std::string::npos ? &root.GetTransform() : root.GetTransform().Find(path.substr(0, slash));
                 world.Create(path.substr(slash == std::string::npos ? 0 : slash + 1), parent);
             }
             auto& animator = root.AddComponent<Animator>();
@@ -138,6 +141,7 @@ BENCHMARK(PlainCurveLoop);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"animator update / plain curve loop (50 x 12 bones)", "AnimatorUpdate",
-                                              "PlainCurveLoop", 1.5}});
+    return bench::RunWithRatios(argc, argv,
+                                {{"animator update / plain curve loop (50 x 12 bones)", "AnimatorUpdate",
+                                  "PlainCurveLoop", 1.5}});
 }

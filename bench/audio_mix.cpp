@@ -1,11 +1,11 @@
 // The audio thread's budget: mixing 32 voices with pitch (resampling, clips at another rate than
 // the output) and stereo pan into one 10 ms buffer, as a share of the 10 ms the buffer lasts.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioRenderer.h"

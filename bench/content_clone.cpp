@@ -1,11 +1,11 @@
 // Cloning a 50-object template (two components per object, references inside the hierarchy and
 // one leaving it) against making the same objects in code (goal <= 2x).
-#include <fmt/format.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "BenchSupport.h"
 #include "engine/content/AssetDirectory.h"
@@ -23,7 +23,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int Groups = 7;     // root + 7 groups of 1 + 6 leaves = 50 objects
+constexpr int Groups = 7;  // root + 7 groups of 1 + 6 leaves = 50 objects
 constexpr int Leaves = 6;
 constexpr int ClonesPerSweep = 100;
 
@@ -52,11 +52,11 @@ GR_REGISTER_COMPONENT(Link);
 
 std::string ObjectJson(const std::string& id, const char* name, const std::string& target, int order,
                        const std::string& children) {
-    return fmt::format(
-        R"({{"id": "{0}", "name": "{1}", "transform": {{"position": [{3}, 1, 0]}}, "components": [)"
-        R"({{"type": "Spin", "id": "{0}s", "fields": {{"speed": 90, "axis": [0, 1, 0]}}}}, )"
-        R"({{"type": "Link", "fields": {{"target": {2}, "spin": "{0}s", "order": {3}}}}}]{4}}})",
-        id, name, target, order, children.empty() ? std::string() : fmt::format(R"(, "children": [{}])", children));
+    return fmt::format(R"({{"id": "{0}", "name": "{1}", "transform": {{"position": [{3}, 1, 0]}}, "components": [)"
+                       R"({{"type": "Spin", "id": "{0}s", "fields": {{"speed": 90, "axis": [0, 1, 0]}}}}, )"
+                       R"({{"type": "Link", "fields": {{"target": {2}, "spin": "{0}s", "order": {3}}}}}]{4}}})",
+                       id, name, target, order,
+                       children.empty() ? std::string() : fmt::format(R"(, "children": [{}])", children));
 }
 
 std::filesystem::path WriteTemplate() {
@@ -141,5 +141,7 @@ BENCHMARK(BM_CloneTemplate)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"clone of a 50-object template / the same made in code", "BM_CloneTemplate", "BM_BuildInCode", 2.0}});
+    return bench::RunWithRatios(argc, argv,
+                                {{"clone of a 50-object template / the same made in code", "BM_CloneTemplate",
+                                  "BM_BuildInCode", 2.0}});
 }

@@ -1,11 +1,11 @@
 // Loading a scene file: a generated scene of 2,000 objects with 4 components each, against
 // parsing the same text with the JSON library alone (goal <= 3x). The load includes the parse,
 // making every object and component, reading every field and resolving references by id.
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "BenchSupport.h"
 #include "engine/content/SceneLoader.h"
@@ -35,7 +35,10 @@ public:
     bool loop = false;
     Lane lane = Lane::Middle;
     static void DeclareFields(Declaration<Mover>& d) {
-        d.Field("speed", &Mover::speed).Field("direction", &Mover::direction).Field("loop", &Mover::loop).Field("lane", &Mover::lane);
+        d.Field("speed", &Mover::speed)
+            .Field("direction", &Mover::direction)
+            .Field("loop", &Mover::loop)
+            .Field("lane", &Mover::lane);
     }
 };
 
@@ -124,5 +127,7 @@ BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"scene load (2000 objects x 4 components) / JSON parse", "BM_LoadScene", "BM_ParseOnly", 3.0}});
+    return bench::RunWithRatios(argc, argv,
+                                {{"scene load (2000 objects x 4 components) / JSON parse", "BM_LoadScene",
+                                  "BM_ParseOnly", 3.0}});
 }

@@ -4,13 +4,13 @@
 //     same two files: goal <= 1.5.
 //   - A frame of the first level (headless, the bot playing) with 100 log lines in it, with the
 //     logger listening and without it: the figure is recorded, there is no goal.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "BenchSupport.h"
 #include "engine/content/BuildSettings.h"

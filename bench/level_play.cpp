@@ -25,8 +25,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsHeap.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/backend/GlRenderBackend.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/backend/GlRenderBackend.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
 
@@ -48,8 +48,8 @@ struct RunFigures {
     double simulated = 0;
     double wall = 0;
     long long allocationsAfterWarmUp = 0;
-    long long physicsAllocationsAfterWarmUp = 0;  // the backend's part of them
-    std::vector<long long> frameAllocations;  // one per frame after the warm-up
+    long long physicsAllocationsAfterWarmUp = 0;     // the backend's part of them
+    std::vector<long long> frameAllocations;         // one per frame after the warm-up
     std::vector<long long> framePhysicsAllocations;  // the backend's part of each
     int32_t mostDrawCalls = 0;
     bool ended = false;
@@ -168,14 +168,15 @@ void BM_LevelWorstFrame(benchmark::State& state) {
         const auto worst = std::max_element(f.frameAllocations.begin(), f.frameAllocations.end());
         const auto index = static_cast<std::size_t>(worst - f.frameAllocations.begin());
         const auto frame = static_cast<long long>(index) + WarmUpFrames;
-        const long long frames = std::count_if(f.frameAllocations.begin(), f.frameAllocations.end(),
-                                               [](long long n) { return n > 0; });
+        const long long frames =
+            std::count_if(f.frameAllocations.begin(), f.frameAllocations.end(), [](long long n) { return n > 0; });
         state.counters["worst_frame"] = static_cast<double>(frame);
         state.counters["worst_frame_allocs"] = static_cast<double>(*worst);
         state.counters["frames_that_allocate"] = static_cast<double>(frames);
-        std::printf("Worst frame after the first second: frame %lld (%.2f s), %lld allocation(s), %lld of them the "
-                    "physics backend's; %lld frame(s) allocated at all\n",
-                    frame, static_cast<double>(frame + 1) * Step, *worst, f.framePhysicsAllocations[index], frames);
+        std::printf(
+            "Worst frame after the first second: frame %lld (%.2f s), %lld allocation(s), %lld of them the "
+            "physics backend's; %lld frame(s) allocated at all\n",
+            frame, static_cast<double>(frame + 1) * Step, *worst, f.framePhysicsAllocations[index], frames);
         if (frames > 0) {
             std::printf("Frames that allocated (frame: count):");
             for (std::size_t i = 0; i < f.frameAllocations.size(); ++i)

@@ -1,7 +1,7 @@
 // Costs of the math operations that run per object per frame (transform updates, camera rigs).
-#include <string>
-
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "engine/math/Ease.h"
 #include "engine/math/Math.h"
@@ -98,7 +98,10 @@ void EaseEvaluate(benchmark::State& state) {
     }
     state.SetLabel(std::string(EaseName(ease)));
 }
-BENCHMARK(EaseEvaluate)->Arg(static_cast<int>(Ease::OutQuad))->Arg(static_cast<int>(Ease::InOutSine))->Arg(static_cast<int>(Ease::OutElastic));
+BENCHMARK(EaseEvaluate)
+    ->Arg(static_cast<int>(Ease::OutQuad))
+    ->Arg(static_cast<int>(Ease::InOutSine))
+    ->Arg(static_cast<int>(Ease::OutElastic));
 
 }  // namespace
 

@@ -31,8 +31,8 @@ struct Scene {
         ground.AddComponent<BoxCollider>().SetSize({100, 1, 100});
         for (int i = 0; i < 300; ++i) {
             SceneObject& o = test.Create("Body");
-            o.GetTransform().SetPosition({static_cast<float>(i % 20) * 2.0f - 19.0f, 0.5f,
-                                          static_cast<float>(i / 20) * 2.0f - 15.0f});
+            o.GetTransform().SetPosition(
+                {static_cast<float>(i % 20) * 2.0f - 19.0f, 0.5f, static_cast<float>(i / 20) * 2.0f - 15.0f});
             if (i % 2 == 0)
                 o.AddComponent<BoxCollider>();
             else
@@ -41,8 +41,8 @@ struct Scene {
         }
         for (int i = 0; i < 50; ++i) {
             SceneObject& zone = test.Create("Zone");
-            zone.GetTransform().SetPosition({static_cast<float>(i % 10) * 4.0f - 18.0f, 0.5f,
-                                             static_cast<float>(i / 10) * 6.0f - 14.0f});
+            zone.GetTransform().SetPosition(
+                {static_cast<float>(i % 10) * 4.0f - 18.0f, 0.5f, static_cast<float>(i / 10) * 6.0f - 14.0f});
             auto& box = zone.AddComponent<BoxCollider>();
             box.SetIsTrigger(true);
             box.SetSize({3, 2, 3});

@@ -28,7 +28,8 @@ library::PoolItem& MakePopup(World& world) {
     root.SetActive(false);
     root.AddComponent<SpriteRenderer>();
     for (int i = 1; i < Objects; ++i) {
-        Transform* parent = i < 10 ? &root.GetTransform() : &root.GetTransform().GetChild((i - 10) % 9).Owner().GetTransform();
+        Transform* parent =
+            i < 10 ? &root.GetTransform() : &root.GetTransform().GetChild((i - 10) % 9).Owner().GetTransform();
         SceneObject& part = world.CreateObject("Part " + std::to_string(i), parent);
         part.GetTransform().SetLocalPosition({static_cast<float>(i), 0, 0});
         part.AddComponent<SpriteRenderer>();
@@ -83,6 +84,7 @@ BENCHMARK(BM_SpawnAndUnspawn)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"spawn + unspawn of a 20-object popup / clone + destroy", "BM_SpawnAndUnspawn",
-                                              "BM_CloneAndDestroy", 0.1}});
+    return bench::RunWithRatios(argc, argv,
+                                {{"spawn + unspawn of a 20-object popup / clone + destroy", "BM_SpawnAndUnspawn",
+                                  "BM_CloneAndDestroy", 0.1}});
 }

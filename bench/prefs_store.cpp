@@ -5,12 +5,7 @@
 // value, building the image, its checksums and a unique temporary name. fsync dominates both,
 // so the ratio of the medians says whether the store's own work is noticeable.
 
-#include "engine/prefs/PreferencesStore.h"
-
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +13,11 @@
 #include <map>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/prefs/PreferencesStore.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ const std::filesystem::path& BenchFolder() {
 std::string GameState() {
     std::string json = R"({"SaveDate":{"Ticks":638400000000000000},"Level":12,"Gear":[)";
     for (int i = 0; json.size() < 4000; ++i) {
-        json += R"({"Slot":)" + std::to_string(i % 5) + R"(,"Id":")" + std::to_string(i * 7919) +
-                R"(","Owned":true},)";
+        json += R"({"Slot":)" + std::to_string(i % 5) + R"(,"Id":")" + std::to_string(i * 7919) + R"(","Owned":true},)";
     }
     json.back() = ']';
     json += '}';
@@ -75,8 +74,7 @@ void BM_StoreSetAndSave(benchmark::State& state) {
             break;
         }
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(store.Serialize().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(store.Serialize().size()));
 }
 
 void BM_BareDurableReplace(benchmark::State& state) {
@@ -88,8 +86,7 @@ void BM_BareDurableReplace(benchmark::State& state) {
     const std::string temp = target.string() + ".tmp";
     for (auto _ : state) {
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        bool ok = fd >= 0 &&
-                  ::write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size()) &&
+        bool ok = fd >= 0 && ::write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size()) &&
                   ::fsync(fd) == 0;
         ok = (fd >= 0 && ::close(fd) == 0) && ok;
         ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
@@ -120,14 +117,8 @@ void BM_StoreSetAndSerialize(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StoreSetAndSerialize)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreSetAndSave)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareDurableReplace)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreSetAndSave)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareDurableReplace)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // Remembers the medians so the ratio can be printed after the table.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -158,9 +149,10 @@ int main(int argc, char** argv) {
     const auto store = reporter.medians.find("BM_StoreSetAndSave");
     const auto bare = reporter.medians.find("BM_BareDurableReplace");
     if (store != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
-        std::printf("median store set+save %.1f us, bare durable replace %.1f us, "
-                    "ratio store/bare %.3f\n",
-                    store->second, bare->second, store->second / bare->second);
+        std::printf(
+            "median store set+save %.1f us, bare durable replace %.1f us, "
+            "ratio store/bare %.3f\n",
+            store->second, bare->second, store->second / bare->second);
     }
     std::error_code ec;
     std::filesystem::remove_all(BenchFolder(), ec);

@@ -5,11 +5,11 @@
 //     goal <= 2x. Draw calls per frame are reported as a counter.
 //   - the same scene with the primitives marked static and combined into batches.
 // Needs an OpenGL context (SDL's offscreen driver on Mesa gives one without a display).
-#include <epoxy/gl.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <epoxy/gl.h>
 
 #include "BenchSupport.h"
 #include "engine/core/Clock.h"
@@ -17,18 +17,18 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/components/Camera.h"
-#include "engine/render/backend/GlRenderBackend.h"
-#include "engine/render/components/Light.h"
-#include "engine/render/assets/Material.h"
-#include "engine/render/components/MeshFilter.h"
-#include "engine/render/components/MeshRenderer.h"
-#include "engine/render/assets/Primitives.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/assets/Material.h"
+#include "engine/render/assets/Primitives.h"
 #include "engine/render/assets/RenderTexture.h"
+#include "engine/render/backend/GlRenderBackend.h"
 #include "engine/render/batching/StaticBatchingUtility.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/MeshRenderer.h"
 
 using namespace engine;
 
@@ -220,9 +220,8 @@ BENCHMARK(BM_MinimalSingleDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv,
-                                {{"300 lit shadowed primitives vs one draw per pass", "BM_EngineFrame300/dynamic",
-                                  "BM_MinimalSingleDraw", 2.0},
-                                 {"the same, static batched", "BM_EngineFrame300/static_batched",
-                                  "BM_MinimalSingleDraw", 2.0}});
+    return bench::RunWithRatios(
+        argc, argv,
+        {{"300 lit shadowed primitives vs one draw per pass", "BM_EngineFrame300/dynamic", "BM_MinimalSingleDraw", 2.0},
+         {"the same, static batched", "BM_EngineFrame300/static_batched", "BM_MinimalSingleDraw", 2.0}});
 }

@@ -4,12 +4,6 @@
 //   - peak resident memory: goal <= 150 MB above the minimal program's.
 // Each measurement is a fresh child process (this program run again with --child-...), on
 // SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise.
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,21 +12,27 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "BenchSupport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/platform/PlayerLoop.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/assets/Primitives.h"
+#include "engine/render/assets/Texture2D.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/LineRenderer.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/ParticleSystem.h"
-#include "engine/render/assets/Primitives.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/components/SpriteRenderer.h"
-#include "engine/render/assets/Texture2D.h"
 
 using namespace engine;
 
@@ -198,9 +198,9 @@ int main(int argc, char** argv) {
         const int fd = std::atoi(argv[2]);
         return std::strcmp(argv[1], "--child-engine") == 0 ? ChildEngine(fd) : ChildMinimal(fd);
     }
-    const int result = bench::RunWithRatios(
-        argc, argv, {{"time to first frame vs a minimal SDL2 + OpenGL clear", "BM_FirstFrameEngine",
-                      "BM_FirstFrameMinimal", 3.0}});
+    const int result = bench::RunWithRatios(argc, argv,
+                                            {{"time to first frame vs a minimal SDL2 + OpenGL clear",
+                                              "BM_FirstFrameEngine", "BM_FirstFrameMinimal", 3.0}});
     if (!gPeaks[0].empty() && !gPeaks[1].empty()) {
         double engine = 0, minimal = 0;
         for (double p : gPeaks[0]) engine = std::max(engine, p);

@@ -236,14 +236,13 @@ BENCHMARK(BM_FrameWithRoutineChurn);
 
 int main(int argc, char** argv) {
     Log::SetEcho(false);
-    return bench::RunWithRatios(
-        argc, argv,
-        {
-            {"routines / bare switch machines (virtual call), 10,000", "BM_RoutinesResumedEachFrame",
-             "BM_SwitchStateMachines", 3.0},
-            {"frame of routines / frame of component switch machines", "BM_RoutinesFrame",
-             "BM_ComponentStateMachinesFrame", 3.0},
-            {"frame with 10,000 waiting routines / empty frame", "BM_SchedulerPassWithWaitingRoutines",
-             "BM_SchedulerPassEmpty", 1.1},
-        });
+    return bench::RunWithRatios(argc, argv,
+                                {
+                                    {"routines / bare switch machines (virtual call), 10,000",
+                                     "BM_RoutinesResumedEachFrame", "BM_SwitchStateMachines", 3.0},
+                                    {"frame of routines / frame of component switch machines", "BM_RoutinesFrame",
+                                     "BM_ComponentStateMachinesFrame", 3.0},
+                                    {"frame with 10,000 waiting routines / empty frame",
+                                     "BM_SchedulerPassWithWaitingRoutines", "BM_SchedulerPassEmpty", 1.1},
+                                });
 }

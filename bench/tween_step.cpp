@@ -103,7 +103,8 @@ void BM_RawTransformWrites(benchmark::State& state) {
             const float t = m.elapsed >= m.duration ? 1.0f : m.elapsed / m.duration;
             const float e = EvaluateEase(m.ease, t);
             const float k = 1.0f - e;
-            m.target->SetLocalPosition({m.from.x * k + m.to.x * e, m.from.y * k + m.to.y * e, m.from.z * k + m.to.z * e});
+            m.target->SetLocalPosition(
+                {m.from.x * k + m.to.x * e, m.from.y * k + m.to.y * e, m.from.z * k + m.to.z * e});
         }
         benchmark::ClobberMemory();
     }
@@ -142,7 +143,9 @@ void BM_FrameWithTweenChurn(benchmark::State& state) {
     auto churn = [&] {
         for (int i = 0; i < 100; ++i) {
             float* p = &values[static_cast<std::size_t>(i)];
-            Tweens::To([p] { return *p; }, [p](float v) { *p = v; }, 1.0f, 2 * Step).OnComplete([&completed] { ++completed; });
+            Tweens::To([p] { return *p; }, [p](float v) { *p = v; }, 1.0f, 2 * Step).OnComplete([&completed] {
+                ++completed;
+            });
             float* q = &values[static_cast<std::size_t>(100 + i)];
             Tweens::NewSequence()
                 .Append(Tweens::FromTo([q](float v) { *q = v; }, 0.0f, 1.0f, Step))
@@ -181,10 +184,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(hand.c_str(), HandFloatLoop, n);
         benchmark::RegisterBenchmark(tweens.c_str(), FloatTweens, n);
     }
-    return bench::RunWithRatios(argc, argv,
-                                {
-                                    {"float tweens / hand loop, 10,000", "BM_FloatTweens_10000", "BM_HandFloatLoop_10000", 2.0},
-                                    {"float tweens / hand loop, 64,000", "BM_FloatTweens_64000", "BM_HandFloatLoop_64000", 2.0},
-                                    {"transform tweens / raw writes, 10,000", "BM_TransformTweens", "BM_RawTransformWrites", 1.3},
-                                });
+    return bench::RunWithRatios(
+        argc, argv,
+        {
+            {"float tweens / hand loop, 10,000", "BM_FloatTweens_10000", "BM_HandFloatLoop_10000", 2.0},
+            {"float tweens / hand loop, 64,000", "BM_FloatTweens_64000", "BM_HandFloatLoop_64000", 2.0},
+            {"transform tweens / raw writes, 10,000", "BM_TransformTweens", "BM_RawTransformWrites", 1.3},
+        });
 }

@@ -44,9 +44,7 @@ std::string Member(const std::string& location, const char* key) {
     return location.empty() ? std::string(key) : location + "." + key;
 }
 
-std::string Element(const std::string& location, std::size_t index) {
-    return fmt::format("{}[{}]", location, index);
-}
+std::string Element(const std::string& location, std::size_t index) { return fmt::format("{}[{}]", location, index); }
 
 std::string ReadTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -76,8 +74,7 @@ void Reader::CheckObject(const Json& value, const std::string& location,
                          std::initializer_list<const char*> allowed) const {
     if (!value.is_object()) Fail(location, fmt::format("expected an object, found {}", TypeName(value)));
     for (const auto& item : value.items()) {
-        const bool known = std::any_of(allowed.begin(), allowed.end(),
-                                       [&](const char* k) { return item.key() == k; });
+        const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return item.key() == k; });
         if (!known) Fail(Member(location, item.key().c_str()), "unknown member");
     }
 }

@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/serialization/JsonValues.h"
-
 #include "engine/animation/AnimationClip.h"
 #include "engine/base/Errors.h"
+#include "engine/serialization/JsonValues.h"
 
 namespace engine::animjson {
 

@@ -9,8 +9,8 @@
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimatorSystem.h"
 #include "engine/animation/StateBehaviour.h"
-#include "engine/content/Resources.h"
 #include "engine/base/Errors.h"
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -22,8 +22,6 @@
 namespace engine {
 
 namespace {
-
-
 
 // A state without a clip, or with a clip of no duration, still needs a clock for exit times and
 // cross-fades: it counts as one second long.
@@ -69,7 +67,8 @@ Animator::~Animator() = default;
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     if (controller && !controller->Finalized())
-        throw ArgumentError(fmt::format("Animator::SetController: the controller \"{}\" is not finalized", controller->Name()));
+        throw ArgumentError(
+            fmt::format("Animator::SetController: the controller \"{}\" is not finalized", controller->Name()));
     // Hooks of the old behaviours may be running right now (a behaviour swapping the controller).
     if (_updating)
         for (auto& layer : _behaviours) _retiredBehaviours.push_back(std::move(layer));
@@ -105,7 +104,8 @@ void Animator::MakeBehaviours() {
 void Animator::SetUpdateMode(AnimatorUpdateMode mode) {
     if (mode != AnimatorUpdateMode::Normal && mode != AnimatorUpdateMode::Physics &&
         mode != AnimatorUpdateMode::UnscaledTime)
-        throw ArgumentOutOfRangeError(fmt::format("Animator::SetUpdateMode: {} is not an update mode", static_cast<int32_t>(mode)));
+        throw ArgumentOutOfRangeError(
+            fmt::format("Animator::SetUpdateMode: {} is not an update mode", static_cast<int32_t>(mode)));
     _updateMode = mode;
 }
 
@@ -188,8 +188,9 @@ int32_t Animator::ParameterIndex(int32_t id, AnimatorParameterType type, bool fo
     }
     const auto& p = _controller->Parameters()[static_cast<std::size_t>(index)];
     const bool boolish = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-    const bool matches = p.type == type || (!forWrite && boolish && (p.type == AnimatorParameterType::Bool ||
-                                                                     p.type == AnimatorParameterType::Trigger));
+    const bool matches =
+        p.type == type ||
+        (!forWrite && boolish && (p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger));
     if (!matches) {
         WarnParameter(id, fmt::format("(\"{}\") is not of the kind used here", p.name));
         return -1;
@@ -199,7 +200,8 @@ int32_t Animator::ParameterIndex(int32_t id, AnimatorParameterType type, bool fo
 
 void Animator::SetFloat(int32_t id, float value) {
     if (!std::isfinite(value))
-        throw ArgumentOutOfRangeError(fmt::format("Animator::SetFloat: {} is not a usable value for parameter {}", value, id));
+        throw ArgumentOutOfRangeError(
+            fmt::format("Animator::SetFloat: {} is not a usable value for parameter {}", value, id));
     const int32_t i = ParameterIndex(id, AnimatorParameterType::Float, true);
     if (i >= 0) _params[static_cast<std::size_t>(i)].f = value;
 }
@@ -255,8 +257,8 @@ bool Animator::HasParameter(int32_t id) const { return _controller && _controlle
 
 void Animator::CheckLayer(int32_t layer, const char* operation) const {
     if (layer < 0 || static_cast<std::size_t>(layer) >= _layers.size())
-        throw ArgumentOutOfRangeError(fmt::format("Animator::{}: layer {} is not one of the {} layers", operation, layer,
-                                                  _layers.size()));
+        throw ArgumentOutOfRangeError(
+            fmt::format("Animator::{}: layer {} is not one of the {} layers", operation, layer, _layers.size()));
 }
 
 int32_t Animator::LayerCount() const { return static_cast<int32_t>(_layers.size()); }
@@ -322,7 +324,8 @@ void Animator::BlendWeights(const AnimatorController::State& s, std::vector<floa
 AnimatorStateInfo Animator::MakeInfo(int32_t layer, int32_t state, float normalizedTime) const {
     AnimatorStateInfo info;
     if (!_controller || state < 0) return info;
-    const AnimatorController::State& s = _controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+    const AnimatorController::State& s =
+        _controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
     info.valid = true;
     info.nameHash = s.id;
     info.name = s.name;
@@ -353,7 +356,8 @@ bool Animator::IsInTransition(int32_t layer) const {
 void Animator::GetClips(int32_t layer, int32_t state, std::vector<ClipInfo>& out) const {
     out.clear();
     if (state < 0) return;
-    const AnimatorController::State& s = _controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+    const AnimatorController::State& s =
+        _controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
     std::vector<float> weights;
     BlendWeights(s, weights);
     for (std::size_t i = 0; i < s.motions.size(); ++i)
@@ -400,8 +404,8 @@ void Animator::Play(int32_t stateId, int32_t layer, float normalizedTime) {
     CheckLayer(layer, "Play");
     const int32_t state = _controller->FindState(layer, stateId);
     if (state < 0) {
-        Log::Warning(fmt::format("Animator on \"{}\": no state {} in layer {} of \"{}\"", Owner().Name(), stateId, layer,
-                                 _controller->Name()),
+        Log::Warning(fmt::format("Animator on \"{}\": no state {} in layer {} of \"{}\"", Owner().Name(), stateId,
+                                 layer, _controller->Name()),
                      this);
         return;
     }
@@ -439,8 +443,8 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
     return true;
 }
 
-bool Animator::ExitTimeReached(const AnimatorController::Transition& t, const AnimatorController::State& s, float previous,
-                               float now) const {
+bool Animator::ExitTimeReached(const AnimatorController::Transition& t, const AnimatorController::State& s,
+                               float previous, float now) const {
     if (!t.hasExitTime) return true;
     if (now < t.exitTime) return false;
     const bool loop = !s.motions.empty() && s.motions[0].clip->Loop();
@@ -453,13 +457,15 @@ bool Animator::ExitTimeReached(const AnimatorController::Transition& t, const An
 
 void Animator::ConsumeTriggers(const AnimatorController::Transition& t) {
     for (const AnimatorController::Condition& c : t.conditions)
-        if (_controller->Parameters()[static_cast<std::size_t>(c.parameterIndex)].type == AnimatorParameterType::Trigger)
+        if (_controller->Parameters()[static_cast<std::size_t>(c.parameterIndex)].type ==
+            AnimatorParameterType::Trigger)
             _params[static_cast<std::size_t>(c.parameterIndex)].b = false;
 }
 
 void Animator::CollectEvents(int32_t layer, int32_t state, float previous, float now) {
     if (!(now > previous)) return;  // standing still or playing backwards sends nothing
-    const AnimatorController::State& s = _controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+    const AnimatorController::State& s =
+        _controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
     if (s.motions.empty()) return;
     // In a blend only the heaviest motion speaks, so a footstep is not heard twice.
     const AnimatorController::Motion* motion = &s.motions[0];
@@ -491,7 +497,9 @@ void Animator::CollectEvents(int32_t layer, int32_t state, float previous, float
 void Animator::StepLayer(int32_t li, float dt) {
     const AnimatorController::Layer& layer = _controller->Layers()[static_cast<std::size_t>(li)];
     LayerRun& l = _layers[static_cast<std::size_t>(li)];
-    const auto state = [&](int32_t i) -> const AnimatorController::State& { return layer.states[static_cast<std::size_t>(i)]; };
+    const auto state = [&](int32_t i) -> const AnimatorController::State& {
+        return layer.states[static_cast<std::size_t>(i)];
+    };
     const auto enter = [&](int32_t s, float t) { _notices.push_back(Notice{true, li, s, MakeInfo(li, s, t)}); };
     const auto exit = [&](int32_t s, float t) { _notices.push_back(Notice{false, li, s, MakeInfo(li, s, t)}); };
 
@@ -558,7 +566,8 @@ namespace {
 float ClipTime(const AnimationClip& clip, float normalizedTime) {
     const float length = clip.Length();
     if (!(length > 0)) return 0.0f;
-    return clip.Loop() ? Math::Repeat(normalizedTime * length, length) : Math::Clamp(normalizedTime * length, 0.0f, length);
+    return clip.Loop() ? Math::Repeat(normalizedTime * length, length)
+                       : Math::Clamp(normalizedTime * length, 0.0f, length);
 }
 
 }  // namespace
@@ -717,14 +726,17 @@ void Animator::ApplyPose() {
             _floatValues[i] = v.v[0];
             // A float parameter is only driven while a playing clip animates it; otherwise it is
             // the game's to set.
-            if (_inFinal[i] && _floatParameter[i] >= 0) _params[static_cast<std::size_t>(_floatParameter[i])].f = v.v[0];
+            if (_inFinal[i] && _floatParameter[i] >= 0)
+                _params[static_cast<std::size_t>(_floatParameter[i])].f = v.v[0];
             continue;
         }
         Transform* t = _livePaths[static_cast<std::size_t>(binding.pathIndex)];
         if (t == nullptr) continue;
         switch (binding.property) {
             case TransformProperty::LocalPosition: t->SetLocalPosition(Vector3(v.v[0], v.v[1], v.v[2])); break;
-            case TransformProperty::LocalRotation: t->SetLocalRotation(Quaternion(v.v[0], v.v[1], v.v[2], v.v[3])); break;
+            case TransformProperty::LocalRotation:
+                t->SetLocalRotation(Quaternion(v.v[0], v.v[1], v.v[2], v.v[3]));
+                break;
             case TransformProperty::LocalScale: t->SetLocalScale(Vector3(v.v[0], v.v[1], v.v[2])); break;
         }
     }
@@ -856,7 +868,8 @@ namespace {
 void Animator::OnCreate() {
     // Files write the fields directly; anything a setter would refuse is put right here.
     if (!std::isfinite(_speed)) {
-        Log::Error(fmt::format("Animator on \"{}\": a speed of {} is not usable; 1 is used", Owner().Name(), _speed), this);
+        Log::Error(fmt::format("Animator on \"{}\": a speed of {} is not usable; 1 is used", Owner().Name(), _speed),
+                   this);
         _speed = 1;
     }
     if (_updateMode != AnimatorUpdateMode::Normal && _updateMode != AnimatorUpdateMode::Physics &&
@@ -866,7 +879,8 @@ void Animator::OnCreate() {
     if (const AnimatorControllerAsset* asset = _controllerAsset.Get())
         SetController(asset->Controller());
     else
-        Log::Error(fmt::format("Animator on \"{}\": there is no controller \"{}\"", Owner().Name(), _controllerAsset.Path()),
+        Log::Error(fmt::format("Animator on \"{}\": there is no controller \"{}\"", Owner().Name(),
+                               _controllerAsset.Path()),
                    this);
 }
 

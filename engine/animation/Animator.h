@@ -11,8 +11,8 @@
 #include "engine/animation/AnimatorStateInfo.h"
 #include "engine/animation/AnimatorUpdateMode.h"
 #include "engine/animation/StringToHash.h"
-#include "engine/core/Component.h"
 #include "engine/content/AssetRef.h"
+#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace engine {

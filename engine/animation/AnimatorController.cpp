@@ -77,7 +77,7 @@ AnimatorController::Layer& AnimatorController::AddLayer(std::string name) {
 }
 
 AnimatorController::State& AnimatorController::AddState(Layer& layer, std::string name,
-                                                         std::shared_ptr<const AnimationClip> clip) {
+                                                        std::shared_ptr<const AnimationClip> clip) {
     _finalized = false;
     State& s = layer.states.emplace_back();
     s.name = std::move(name);
@@ -192,7 +192,8 @@ void AnimatorController::Finalize() {
             for (std::size_t si = 0; si < layer.states.size(); ++si)
                 if (layer.states[si].name == t.destination) t.destinationIndex = static_cast<int32_t>(si);
             if (t.destinationIndex < 0)
-                Fail(Member(at, "to"), fmt::format("there is no state \"{}\" in layer \"{}\"", t.destination, layer.name));
+                Fail(Member(at, "to"),
+                     fmt::format("there is no state \"{}\" in layer \"{}\"", t.destination, layer.name));
             if (!t.hasExitTime && t.conditions.empty())
                 Fail(at, "a transition without exit time needs at least one condition (it would fire every frame)");
             if (t.hasExitTime && !(t.exitTime >= 0 && std::isfinite(t.exitTime)))
@@ -207,7 +208,8 @@ void AnimatorController::Finalize() {
                 for (std::size_t pi = 0; pi < _parameters.size(); ++pi)
                     if (_parameters[pi].name == c.parameter) c.parameterIndex = static_cast<int32_t>(pi);
                 if (c.parameterIndex < 0)
-                    Fail(Member(cat, "parameter"), fmt::format("\"{}\" is not a parameter of the controller", c.parameter));
+                    Fail(Member(cat, "parameter"),
+                         fmt::format("\"{}\" is not a parameter of the controller", c.parameter));
                 const AnimatorParameterType type = _parameters[static_cast<std::size_t>(c.parameterIndex)].type;
                 if (!ModeSuits(type, c.mode))
                     Fail(Member(cat, "mode"), fmt::format("\"{}\" does not apply to the {} parameter \"{}\"",
@@ -222,9 +224,10 @@ void AnimatorController::Finalize() {
             State& s = layer.states[si];
             const std::string sat = Element(Member(lat, "states"), si);
             if (!std::isfinite(s.speed)) Fail(Member(sat, "speed"), "a speed must be finite");
-            s.speedParameterIndex = s.speedParameter.empty()
-                                        ? -1
-                                        : floatParameter(s.speedParameter, Member(sat, "speedParameter"), "speed parameter");
+            s.speedParameterIndex =
+                s.speedParameter.empty()
+                    ? -1
+                    : floatParameter(s.speedParameter, Member(sat, "speedParameter"), "speed parameter");
             s.blendParameterIndex = -1;
             if (!s.blendParameter.empty()) {
                 s.blendParameterIndex = floatParameter(s.blendParameter, Member(sat, "blend"), "blend parameter");
@@ -431,14 +434,16 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
             const std::string sat = Element(sat0, si);
             const Json& sv = states[si];
             r.CheckObject(sv, sat, {"name", "clip", "blend", "speed", "speedParameter", "behaviours", "transitions"});
-            State& state = controller->AddState(layer, r.String(r.Require(sv, sat, "name"), Member(sat, "name")), nullptr);
+            State& state =
+                controller->AddState(layer, r.String(r.Require(sv, sat, "name"), Member(sat, "name")), nullptr);
             state.speed = r.NumberOr(sv, sat, "speed", 1.0f);
             state.speedParameter = r.StringOr(sv, sat, "speedParameter", "");
             const Json* clip = r.Find(sv, "clip");
             const Json* blend = r.Find(sv, "blend");
             if (clip && blend) r.Fail(sat, "a state plays either a clip or a blend, not both");
             if (clip) {
-                state.motions.push_back(Motion{findClip(r.String(*clip, Member(sat, "clip")), Member(sat, "clip")), 0, {}, {}});
+                state.motions.push_back(
+                    Motion{findClip(r.String(*clip, Member(sat, "clip")), Member(sat, "clip")), 0, {}, {}});
             } else if (blend) {
                 const std::string bat = Member(sat, "blend");
                 r.CheckObject(*blend, bat, {"parameter", "motions"});
@@ -449,7 +454,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
                     const std::string mat = Element(mat0, mi);
                     r.CheckObject(motions[mi], mat, {"clip", "threshold"});
                     Motion m;
-                    m.clip = findClip(r.String(r.Require(motions[mi], mat, "clip"), Member(mat, "clip")), Member(mat, "clip"));
+                    m.clip = findClip(r.String(r.Require(motions[mi], mat, "clip"), Member(mat, "clip")),
+                                      Member(mat, "clip"));
                     m.threshold = r.Number(r.Require(motions[mi], mat, "threshold"), Member(mat, "threshold"));
                     state.motions.push_back(std::move(m));
                 }
@@ -465,7 +471,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
                     b.type = r.String(r.Require(bv, bat, "type"), Member(bat, "type"));
                     const StateBehaviour::Factory* factory = StateBehaviour::Find(b.type);
                     if (factory == nullptr)
-                        r.Fail(Member(bat, "type"), fmt::format("no state behaviour class is registered as \"{}\"", b.type));
+                        r.Fail(Member(bat, "type"),
+                               fmt::format("no state behaviour class is registered as \"{}\"", b.type));
                     b.factory = *factory;
                     if (const Json* fields = r.Find(bv, "fields")) {
                         if (!fields->is_object()) r.Fail(Member(bat, "fields"), "expected an object");

@@ -43,9 +43,9 @@ public:
         std::string destination;
         std::vector<Condition> conditions;
         bool hasExitTime = false;
-        float exitTime = 1;        // normalized time of the source state
-        float duration = 0;        // seconds of cross-fade
-        float offset = 0;          // normalized time the destination starts at
+        float exitTime = 1;                // normalized time of the source state
+        float duration = 0;                // seconds of cross-fade
+        float offset = 0;                  // normalized time the destination starts at
         bool canTransitionToSelf = false;  // any-state transitions only
         int32_t destinationIndex = -1;     // filled by Finalize
     };
@@ -70,13 +70,13 @@ public:
         std::string speedParameter;  // a float multiplying speed; empty for none
         std::vector<Transition> transitions;
         std::vector<Behaviour> behaviours;
-        int32_t id = 0;                     // filled by Finalize
+        int32_t id = 0;                    // filled by Finalize
         int32_t blendParameterIndex = -1;  // filled by Finalize
         int32_t speedParameterIndex = -1;  // filled by Finalize
     };
     struct Layer {
         std::string name;
-        float defaultWeight = 1;  // the base layer (index 0) always weighs 1
+        float defaultWeight = 1;   // the base layer (index 0) always weighs 1
         std::string defaultState;  // empty: the first state
         std::vector<State> states;
         std::vector<Transition> anyStateTransitions;

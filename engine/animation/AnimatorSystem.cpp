@@ -23,7 +23,8 @@ void AnimatorSystem::Remove(Animator& animator) {
 }
 
 std::size_t AnimatorSystem::Count() const {
-    return static_cast<std::size_t>(std::count_if(_animators.begin(), _animators.end(), [](Animator* a) { return a != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(_animators.begin(), _animators.end(), [](Animator* a) { return a != nullptr; }));
 }
 
 void AnimatorSystem::OnPhase(FramePhase phase) {

@@ -126,13 +126,15 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, st
             if (!haveFormat) r.Fail(at, "the data chunk comes before the format chunk");
             if (format != 1 && format != 3)
                 r.Fail(12, fmt::format("sample format {} is not supported (integer PCM or float only)", format));
-            const bool bitsOk = format == 1 ? (bits == 8 || bits == 16 || bits == 24 || bits == 32)
-                                            : (bits == 32 || bits == 64);
-            if (!bitsOk) r.Fail(12, fmt::format("{}-bit {} samples are not supported", bits, format == 1 ? "integer" : "float"));
+            const bool bitsOk =
+                format == 1 ? (bits == 8 || bits == 16 || bits == 24 || bits == 32) : (bits == 32 || bits == 64);
+            if (!bitsOk)
+                r.Fail(12, fmt::format("{}-bit {} samples are not supported", bits, format == 1 ? "integer" : "float"));
             if (channels != 1 && channels != 2)
                 r.Fail(12, fmt::format("{} channels; clips are mono or stereo", channels));
             if (blockAlign != channels * (bits / 8))
-                r.Fail(12, fmt::format("a block of {} bytes does not fit {} channels of {} bits", blockAlign, channels, bits));
+                r.Fail(12, fmt::format("a block of {} bytes does not fit {} channels of {} bits", blockAlign, channels,
+                                       bits));
             if (body + size > r.Size())
                 r.Fail(at, fmt::format("the data chunk claims {} bytes; the file holds {} after it", size,
                                        r.Size() - body));
@@ -141,7 +143,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, st
             const std::size_t step = bits / 8;
             for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(r.At(body + i * step), format, bits);
             if (rate < 1000 || rate > 384000) r.Fail(12, fmt::format("a sample rate of {} Hz is not usable", rate));
-            return std::make_shared<AudioClip>(std::move(name), channels, static_cast<int32_t>(rate), std::move(samples));
+            return std::make_shared<AudioClip>(std::move(name), channels, static_cast<int32_t>(rate),
+                                               std::move(samples));
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
     }
@@ -161,18 +164,24 @@ std::shared_ptr<AudioClip> AudioClip::CreateTone(std::string name, const AudioTo
     return CreateTones(std::move(name), std::span<const AudioTone>(&tone, 1), sampleRate);
 }
 
-std::shared_ptr<AudioClip> AudioClip::CreateTones(std::string name, std::span<const AudioTone> tones, int32_t sampleRate) {
+std::shared_ptr<AudioClip> AudioClip::CreateTones(std::string name, std::span<const AudioTone> tones,
+                                                  int32_t sampleRate) {
     if (sampleRate < 1000 || sampleRate > 384000)
         throw ArgumentError(fmt::format("AudioClip \"{}\": a sample rate of {} Hz is not usable", name, sampleRate));
     int64_t end = 0;
-    const auto firstFrame = [&](const AudioTone& t) { return static_cast<int64_t>(std::llround(static_cast<double>(t.start) * sampleRate)); };
-    const auto frameCount = [&](const AudioTone& t) { return static_cast<int64_t>(std::llround(static_cast<double>(t.duration) * sampleRate)); };
+    const auto firstFrame = [&](const AudioTone& t) {
+        return static_cast<int64_t>(std::llround(static_cast<double>(t.start) * sampleRate));
+    };
+    const auto frameCount = [&](const AudioTone& t) {
+        return static_cast<int64_t>(std::llround(static_cast<double>(t.duration) * sampleRate));
+    };
     for (const AudioTone& t : tones) {
         if (!(t.frequency > 0) || !(t.duration > 0) || !(t.start >= 0) || !std::isfinite(t.frequency) ||
             !std::isfinite(t.duration) || !std::isfinite(t.start) || !std::isfinite(t.endFrequency))
-            throw ArgumentError(fmt::format("AudioClip \"{}\": a tone needs a positive frequency and duration and a "
-                                            "start of 0 or later",
-                                            name));
+            throw ArgumentError(
+                fmt::format("AudioClip \"{}\": a tone needs a positive frequency and duration and a "
+                            "start of 0 or later",
+                            name));
         end = std::max(end, firstFrame(t) + frameCount(t));
     }
     std::vector<float> samples(static_cast<std::size_t>(end), 0.0f);

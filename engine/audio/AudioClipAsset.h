@@ -13,7 +13,8 @@ class AudioClipAsset : public Asset {
 public:
     static constexpr const char* Extension = ".wav";
 
-    AudioClipAsset(std::string path, std::shared_ptr<const AudioClip> clip) : Asset(std::move(path)), _clip(std::move(clip)) {}
+    AudioClipAsset(std::string path, std::shared_ptr<const AudioClip> clip)
+        : Asset(std::move(path)), _clip(std::move(clip)) {}
     const std::shared_ptr<const AudioClip>& Clip() const { return _clip; }
 
 private:

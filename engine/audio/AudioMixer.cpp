@@ -22,9 +22,7 @@ float AudioMixer::GainToDecibels(float gain) {
     return std::clamp(20.0f * std::log10(gain), SilenceDecibels, MaxDecibels);
 }
 
-std::string AudioMixerGroup::Path() const {
-    return _parent == nullptr ? _name : _parent->Path() + "/" + _name;
-}
+std::string AudioMixerGroup::Path() const { return _parent == nullptr ? _name : _parent->Path() + "/" + _name; }
 
 void AudioMixerGroup::SetVolumeDecibels(float decibels) {
     if (std::isnan(decibels))
@@ -34,7 +32,8 @@ void AudioMixerGroup::SetVolumeDecibels(float decibels) {
 
 float AudioMixerGroup::EffectiveGain() const {
     float gain = 1;
-    for (const AudioMixerGroup* g = this; g != nullptr; g = g->_parent) gain *= AudioMixer::DecibelsToGain(g->_volumeDecibels);
+    for (const AudioMixerGroup* g = this; g != nullptr; g = g->_parent)
+        gain *= AudioMixer::DecibelsToGain(g->_volumeDecibels);
     return gain;
 }
 
@@ -50,7 +49,8 @@ std::shared_ptr<AudioMixerGroup> AudioMixer::Master() { return Share(*_groups.fr
 
 std::shared_ptr<AudioMixerGroup> AudioMixer::AddGroup(std::string name, AudioMixerGroup& parent) {
     if (&parent.Mixer() != this)
-        throw ArgumentError(fmt::format("mixer \"{}\": the parent \"{}\" belongs to another mixer", _name, parent.Name()));
+        throw ArgumentError(
+            fmt::format("mixer \"{}\": the parent \"{}\" belongs to another mixer", _name, parent.Name()));
     if (name.empty() || name.find('/') != std::string::npos)
         throw ArgumentError(fmt::format("mixer \"{}\": \"{}\" is not a group name", _name, name));
     for (const auto& g : _groups)
@@ -75,7 +75,8 @@ std::vector<std::shared_ptr<AudioMixerGroup>> AudioMixer::Groups() {
 
 void AudioMixer::ExposeVolume(std::string parameter, AudioMixerGroup& group) {
     if (&group.Mixer() != this)
-        throw ArgumentError(fmt::format("mixer \"{}\": the group \"{}\" belongs to another mixer", _name, group.Name()));
+        throw ArgumentError(
+            fmt::format("mixer \"{}\": the group \"{}\" belongs to another mixer", _name, group.Name()));
     for (Exposed& e : _exposed)
         if (e.name == parameter) {
             e.group = &group;
@@ -118,7 +119,9 @@ using Json = json::UnorderedJson;
 
 struct MixerReader {
     std::string source;
-    [[noreturn]] void Fail(const std::string& at, const std::string& problem) const { throw ParseError(source, at, problem); }
+    [[noreturn]] void Fail(const std::string& at, const std::string& problem) const {
+        throw ParseError(source, at, problem);
+    }
 
     void ReadGroup(AudioMixer& mixer, AudioMixerGroup& group, const Json& v, const std::string& at) const {
         if (!v.is_object()) Fail(at, "expected an object");
@@ -161,7 +164,8 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::str
     }
     if (!root.is_object()) r.Fail("", "expected an object");
     for (const auto& item : root.items())
-        if (item.key() != "name" && item.key() != "master" && item.key() != "exposed") r.Fail(item.key(), "unknown member");
+        if (item.key() != "name" && item.key() != "master" && item.key() != "exposed")
+            r.Fail(item.key(), "unknown member");
     std::string name;
     if (const auto n = root.find("name"); n != root.end()) {
         if (!n->is_string()) r.Fail("name", "expected a string");

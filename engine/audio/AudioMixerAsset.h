@@ -14,7 +14,8 @@ class AudioMixerAsset : public Asset {
 public:
     static constexpr const char* Extension = ".mixer.json";
 
-    AudioMixerAsset(std::string path, std::shared_ptr<AudioMixer> mixer) : Asset(std::move(path)), _mixer(std::move(mixer)) {}
+    AudioMixerAsset(std::string path, std::shared_ptr<AudioMixer> mixer)
+        : Asset(std::move(path)), _mixer(std::move(mixer)) {}
     const std::shared_ptr<AudioMixer>& Mixer() const { return _mixer; }
 
 private:

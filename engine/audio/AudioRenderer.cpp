@@ -61,9 +61,7 @@ void AudioRenderer::Start(const Command& c, bool main) {
 
 void AudioRenderer::Apply(const Command& c) {
     switch (c.kind) {
-        case Command::Kind::Params:
-            _sources[static_cast<std::size_t>(c.source)].params = c.params;
-            break;
+        case Command::Kind::Params: _sources[static_cast<std::size_t>(c.source)].params = c.params; break;
         case Command::Kind::PlayMain:
             _sources[static_cast<std::size_t>(c.source)].paused = false;
             Start(c, true);

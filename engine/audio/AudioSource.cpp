@@ -150,7 +150,8 @@ void AudioSource::OnCreate() {
     const auto fix = [&](float& value, float low, float high, float fallback, const char* name) {
         if (value >= low && value <= high) return;
         const float fixed = std::isnan(value) ? fallback : std::clamp(value, low, high);
-        Log::Error(fmt::format("audio: the source on \"{}\" has a {} of {}; {} is used", Owner().Name(), name, value, fixed),
+        Log::Error(fmt::format("audio: the source on \"{}\" has a {} of {}; {} is used", Owner().Name(), name, value,
+                               fixed),
                    this);
         value = fixed;
     };
@@ -161,7 +162,8 @@ void AudioSource::OnCreate() {
         if (const AudioClipAsset* asset = _clipAsset.Get())
             _clip = asset->Clip();
         else
-            Log::Error(fmt::format("audio: there is no sound \"{}\" for \"{}\"", _clipAsset.Path(), Owner().Name()), this);
+            Log::Error(fmt::format("audio: there is no sound \"{}\" for \"{}\"", _clipAsset.Path(), Owner().Name()),
+                       this);
     }
     if (!_group && !_output.Empty()) {
         _group = _output.Get();

@@ -86,7 +86,8 @@ void AudioSystem::Drain() {
     while (_renderer->Poll(e)) {
         if (e.kind == AudioRenderer::Event::Kind::Refused && !_warnedVoices) {
             _warnedVoices = true;
-            Log::Warning(fmt::format("audio: more than {} sounds at once; the newest was dropped", AudioRenderer::MaxVoices));
+            Log::Warning(
+                fmt::format("audio: more than {} sounds at once; the newest was dropped", AudioRenderer::MaxVoices));
         }
         for (std::size_t i = 0; i < _voices.size(); ++i)
             if (_voices[i].voice == e.voice) {
@@ -144,7 +145,8 @@ int32_t AudioSystem::AcquireSource(AudioSource& source) {
     } else {
         if (!_warnedSlots) {
             _warnedSlots = true;
-            Log::Warning(fmt::format("audio: more than {} audio sources; the newest stay silent", AudioRenderer::MaxSources),
+            Log::Warning(fmt::format("audio: more than {} audio sources; the newest stay silent",
+                                     AudioRenderer::MaxSources),
                          &source);
         }
         return -1;

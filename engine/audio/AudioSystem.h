@@ -87,7 +87,8 @@ private:
     void RefreshGroups();
     void StartRenderer(std::unique_ptr<AudioBackend> backend);
     void StopRenderer();
-    uint32_t Start(int32_t slot, std::shared_ptr<const AudioClip> clip, bool main, float volumeScale, double delaySeconds);
+    uint32_t Start(int32_t slot, std::shared_ptr<const AudioClip> clip, bool main, float volumeScale,
+                   double delaySeconds);
 
     std::unique_ptr<AudioBackend> _backend;
     std::unique_ptr<AudioRenderer> _renderer;

@@ -1,7 +1,6 @@
 #include "engine/audio/SdlAudioBackend.h"
 
 #include <SDL.h>
-
 #include <fmt/format.h>
 
 #include "engine/audio/AudioRenderer.h"

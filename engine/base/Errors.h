@@ -24,8 +24,7 @@ public:
 
 class NotImplementedError : public EngineError {
 public:
-    explicit NotImplementedError(const std::string& what = "The operation is not implemented.")
-        : EngineError(what) {}
+    explicit NotImplementedError(const std::string& what = "The operation is not implemented.") : EngineError(what) {}
 };
 
 class InvalidOperationError : public EngineError {
@@ -47,8 +46,7 @@ public:
     const std::string& Problem() const { return _problem; }
 
 private:
-    static std::string Compose(const std::string& source, const std::string& location,
-                               const std::string& problem) {
+    static std::string Compose(const std::string& source, const std::string& location, const std::string& problem) {
         std::string text = source.empty() ? std::string("<text>") : source;
         if (!location.empty()) text += " at " + location;
         return text + ": " + problem;

@@ -1,6 +1,5 @@
 #include "engine/content/AssetDirectory.h"
 
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -49,9 +48,7 @@ const std::filesystem::path& AssetDirectory::Root() {
     return *Found();
 }
 
-void AssetDirectory::SetRoot(std::filesystem::path root) {
-    Chosen() = std::move(root);
-}
+void AssetDirectory::SetRoot(std::filesystem::path root) { Chosen() = std::move(root); }
 
 void AssetDirectory::ResetRoot() {
     Chosen().reset();

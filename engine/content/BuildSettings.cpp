@@ -70,7 +70,8 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& sou
     }
     if (auto it = document.find("layers"); it != document.end()) {
         json::PathScope at(ctx, "layers");
-        if (!it->is_object()) json::Fail(ctx, "expected an object of layer names to indices, found " + json::Describe(*it));
+        if (!it->is_object())
+            json::Fail(ctx, "expected an object of layer names to indices, found " + json::Describe(*it));
         for (auto l = it->begin(); l != it->end(); ++l) {
             json::PathScope name(ctx, l.key());
             if (!l->is_number_integer() || l->get<int64_t>() < 0 || l->get<int64_t>() > 31)
@@ -87,7 +88,8 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& sou
     if (auto it = document.find("ignoreCollisions"); it != document.end()) {
         json::PathScope at(ctx, "ignoreCollisions");
         if (!it->is_object())
-            json::Fail(ctx, "expected an object of layer names to the layers they ignore, found " + json::Describe(*it));
+            json::Fail(ctx,
+                       "expected an object of layer names to the layers they ignore, found " + json::Describe(*it));
         auto ignore = [&s](int32_t a, int32_t b) {
             const std::pair<int32_t, int32_t> pair = std::minmax(a, b);
             for (const auto& known : s._ignoredCollisions)
@@ -143,9 +145,7 @@ std::string BuildSettings::LayerNames() const {
     return out.empty() ? "no layers" : out;
 }
 
-std::vector<SceneDefinition> BuildSettings::SceneDefinitions() const {
-    return SceneLoader::Definitions(_scenes);
-}
+std::vector<SceneDefinition> BuildSettings::SceneDefinitions() const { return SceneLoader::Definitions(_scenes); }
 
 void BuildSettings::ApplyTo(World& world) const {
     world.App().version = _version;

@@ -50,8 +50,8 @@ private:
     std::vector<std::pair<const ComponentTypeInfo*, const ComponentClass*>> _seen;
 };
 
-SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Placement placement, const Vector3& position,
-                            const Quaternion& rotation, CloneMap* mapOut) {
+SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Placement placement,
+                            const Vector3& position, const Quaternion& rotation, CloneMap* mapOut) {
     if (!original.IsAlive()) throw ArgumentError("A destroyed object cannot be cloned.");
     World& world = original.GetWorld();
 
@@ -59,7 +59,7 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
     Collect(original, 0, sources);
     // Every class is checked before anything is made, so a clone is made whole or not at all.
     ClassCache classes;
-    std::vector<const ComponentClass*> classOf;  // per live component, in order
+    std::vector<const ComponentClass*> classOf;                                    // per live component, in order
     std::vector<const ComponentClass*> transformClassOf(sources.size(), nullptr);  // for transform subclasses
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const Source& s = sources[i];
@@ -67,8 +67,10 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
         if (&t.TypeInfo() != &TypeInfoOf<Transform>()) {
             const ComponentClass* cls = classes.Of(t);
             if (cls == nullptr || cls->createObject == nullptr)
-                throw InvalidOperationError("'" + std::string(s.object->Name()) + "' cannot be cloned: its transform class " +
-                                            std::string(t.TypeInfo().name) + " is not registered with GR_REGISTER_COMPONENT "
+                throw InvalidOperationError("'" + std::string(s.object->Name()) +
+                                            "' cannot be cloned: its transform class " +
+                                            std::string(t.TypeInfo().name) +
+                                            " is not registered with GR_REGISTER_COMPONENT "
                                             "or has no static CreateObject(name, parent).");
             transformClassOf[i] = cls;
         }
@@ -77,8 +79,9 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
             if (!c.IsAlive()) continue;
             const ComponentClass* cls = classes.Of(c);
             if (cls == nullptr || cls->create == nullptr)
-                throw InvalidOperationError(std::string(c.TypeInfo().name) + " on '" + std::string(s.object->Name()) +
-                                            "' cannot be cloned: its class is not registered with GR_REGISTER_COMPONENT.");
+                throw InvalidOperationError(
+                    std::string(c.TypeInfo().name) + " on '" + std::string(s.object->Name()) +
+                    "' cannot be cloned: its class is not registered with GR_REGISTER_COMPONENT.");
             classOf.push_back(cls);
         }
     }
@@ -135,7 +138,8 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
         for (const Pair& p : pairs) {
             const TypeDescription& d = p.cls->Description();
             if (d.fields.empty()) continue;
-            ValueCopier::CopyFields(d, p.cls->fieldsOf(const_cast<Component*>(p.original)), p.cls->fieldsOf(p.clone), &map);
+            ValueCopier::CopyFields(d, p.cls->fieldsOf(const_cast<Component*>(p.original)), p.cls->fieldsOf(p.clone),
+                                    &map);
         }
     } catch (...) {
         if (clones[0] != nullptr) Object::DestroyImmediate(clones[0]);
@@ -148,7 +152,8 @@ SceneObject& CloneHierarchy(const SceneObject& original, Transform* parent, Plac
 
 }  // namespace
 
-SceneObject& Cloner::Clone(const SceneObject& original, Transform* parent, bool instantiateInWorldSpace, CloneMap* map) {
+SceneObject& Cloner::Clone(const SceneObject& original, Transform* parent, bool instantiateInWorldSpace,
+                           CloneMap* map) {
     return CloneHierarchy(original, parent, instantiateInWorldSpace ? Placement::World : Placement::Local, Vector3(),
                           Quaternion(), map);
 }

@@ -37,7 +37,8 @@ public:
     }
     template <class T>
         requires std::is_base_of_v<Component, T>
-    static T& Clone(const T& component, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) {
+    static T& Clone(const T& component, const Vector3& position, const Quaternion& rotation,
+                    Transform* parent = nullptr) {
         CloneMap map;
         Clone(component.Owner(), position, rotation, parent, &map);
         return Counterpart(component, map);

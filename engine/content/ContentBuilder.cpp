@@ -95,8 +95,9 @@ SceneObject& ContentBuilder::BuildPlain(const Json& entry, Transform* parent) {
             if (transformClass->typeInfo == &TypeInfoOf<Transform>()) {
                 transformClass = nullptr;
             } else if (transformClass->createObject == nullptr) {
-                Fail(_ctx, transformClass->name + " is not a transform class that files can make (it needs a static "
-                                                  "CreateObject(name, parent))");
+                Fail(_ctx, transformClass->name +
+                               " is not a transform class that files can make (it needs a static "
+                               "CreateObject(name, parent))");
             }
         }
     }
@@ -115,8 +116,8 @@ SceneObject& ContentBuilder::BuildPlain(const Json& entry, Transform* parent) {
 
 SceneObject& ContentBuilder::BuildInstance(const Json& entry, Transform* parent) {
     CheckMembers(entry,
-                 {"template", "id", "name", "active", "layer", "static", "transform", "fields", "overrides", "components",
-                  "children"},
+                 {"template", "id", "name", "active", "layer", "static", "transform", "fields", "overrides",
+                  "components", "children"},
                  "a template instance", _ctx);
     Template* source = nullptr;
     {
@@ -273,7 +274,8 @@ void ContentBuilder::AddComponents(SceneObject& o, const Json& list) {
             if (cls->typeInfo == &TypeInfoOf<Transform>())
                 Fail(_ctx, "every object has its transform already; set it with the object's \"transform\"");
             if (cls->create == nullptr)
-                Fail(_ctx, cls->name + " cannot be added from a file: it is abstract or has no public default constructor");
+                Fail(_ctx,
+                     cls->name + " cannot be added from a file: it is abstract or has no public default constructor");
         }
         Component& c = cls->create(o);
         if (auto it = entry.find("enabled"); it != entry.end()) {
@@ -349,7 +351,8 @@ void ContentBuilder::Defer(Component& component, const TypeDescription& descript
 }
 
 std::string ContentBuilder::ReadId(const Json& value) {
-    if (!value.is_string() || value.get_ref<const std::string&>().empty()) Expected(_ctx, "an id (a non-empty string)", value);
+    if (!value.is_string() || value.get_ref<const std::string&>().empty())
+        Expected(_ctx, "an id (a non-empty string)", value);
     const std::string& id = value.get_ref<const std::string&>();
     if (id.find('/') != std::string::npos)
         Fail(_ctx, "an id may not contain '/': it separates a template instance's id from the ids inside it");
@@ -399,14 +402,16 @@ Object* ContentBuilder::Resolve(const Json& value, json::ReadContext& ctx) {
         if (auto it = _ids.find(id); it != _ids.end()) return it->second;
         std::string hint;
         if (id.find('/') != std::string::npos)
-            hint = " (an id inside a placed template is reached as <instance id>/<id in the template>, and the "
-                   "instance needs an id)";
+            hint =
+                " (an id inside a placed template is reached as <instance id>/<id in the template>, and the "
+                "instance needs an id)";
         Fail(ctx, "no object or component in this file has the id '" + id + "'" + hint);
     }
     if (value.is_object()) {
         CheckMembers(value, {"template"}, "a reference", ctx);
         auto it = value.find("template");
-        if (it == value.end()) Fail(ctx, "expected an id or {\"template\": path} for a reference, found an empty object");
+        if (it == value.end())
+            Fail(ctx, "expected an id or {\"template\": path} for a reference, found an empty object");
         PathScope at(ctx, "template");
         return &TemplateAt(*it).Root();
     }
@@ -417,8 +422,8 @@ void ContentBuilder::CheckAsset(const std::string& path, const std::type_info& t
     if (type == typeid(Template) || Resources::HasLoader(type)) {
         const auto file = Resources::FileOf(type, path);
         if (!Exists(file))
-            Fail(ctx, "there is no " + detail::ShortTypeName(type) + " at resource path '" + path + "' (" + file.string() +
-                          " does not exist)");
+            Fail(ctx, "there is no " + detail::ShortTypeName(type) + " at resource path '" + path + "' (" +
+                          file.string() + " does not exist)");
     }
 }
 

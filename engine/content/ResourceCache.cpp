@@ -63,7 +63,8 @@ Template* ResourceCache::LoadTemplate(std::string_view path) {
     json::ReadContext& ctx = builder.Context();
     SceneObject* root = nullptr;
     try {
-        if (!document.is_object()) json::Fail(ctx, "expected a template file {\"root\": {...}}, found " + json::Describe(document));
+        if (!document.is_object())
+            json::Fail(ctx, "expected a template file {\"root\": {...}}, found " + json::Describe(document));
         ContentBuilder::CheckMembers(document, {"version", "root"}, "a template file", ctx);
         if (auto v = document.find("version"); v != document.end() && *v != 1) {
             json::PathScope at(ctx, "version");

@@ -23,9 +23,7 @@ std::map<std::type_index, LoaderEntry>& Loaders() {
 
 }  // namespace
 
-Template* Resources::Load(std::string_view path) {
-    return ResourceCache::Of(World::Current()).LoadTemplate(path);
-}
+Template* Resources::Load(std::string_view path) { return ResourceCache::Of(World::Current()).LoadTemplate(path); }
 
 Asset* Resources::LoadAsset(const std::type_info& type, std::string_view path) {
     return ResourceCache::Of(World::Current()).LoadAsset(type, path);
@@ -35,9 +33,7 @@ void Resources::AddLoader(const std::type_info& type, std::string extension, Loa
     Loaders()[std::type_index(type)] = LoaderEntry{std::move(extension), std::move(loader)};
 }
 
-bool Resources::HasLoader(const std::type_info& type) {
-    return FindLoader(type) != nullptr;
-}
+bool Resources::HasLoader(const std::type_info& type) { return FindLoader(type) != nullptr; }
 
 const Resources::Loader* Resources::FindLoader(const std::type_info& type) {
     auto it = Loaders().find(std::type_index(type));

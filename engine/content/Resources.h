@@ -40,9 +40,8 @@ public:
                                std::function<std::unique_ptr<T>(const std::filesystem::path&, std::string_view)> load) {
         static_assert(std::is_base_of_v<Asset, T>, "resources are assets");
         AddLoader(typeid(T), std::move(extension),
-                  [load = std::move(load)](const std::filesystem::path& file, std::string_view path) -> std::unique_ptr<Asset> {
-                      return load(file, path);
-                  });
+                  [load = std::move(load)](const std::filesystem::path& file, std::string_view path)
+                      -> std::unique_ptr<Asset> { return load(file, path); });
     }
     static bool HasLoader(const std::type_info& type);
     // The file an asset of this type would be read from (templates: ".json").

@@ -18,7 +18,8 @@ std::vector<SceneObject*> Build(World& world, const json::Json& document, const 
     json::ReadContext& ctx = builder.Context();
     world.BeginActivationBatch();
     try {
-        if (!document.is_object()) json::Fail(ctx, "expected a scene file {\"objects\": [...]}, found " + json::Describe(document));
+        if (!document.is_object())
+            json::Fail(ctx, "expected a scene file {\"objects\": [...]}, found " + json::Describe(document));
         ContentBuilder::CheckMembers(document, {"version", "objects"}, "a scene file", ctx);
         if (auto v = document.find("version"); v != document.end() && *v != 1) {
             json::PathScope at(ctx, "version");

@@ -1,7 +1,7 @@
 #include "engine/content/Template.h"
 
-#include "engine/content/Cloner.h"
 #include "engine/base/Errors.h"
+#include "engine/content/Cloner.h"
 
 namespace engine {
 
@@ -11,9 +11,7 @@ SceneObject& Template::Root() const {
     return *root;
 }
 
-SceneObject& Template::Instantiate(Transform* parent) const {
-    return Cloner::Clone(Root(), parent);
-}
+SceneObject& Template::Instantiate(Transform* parent) const { return Cloner::Clone(Root(), parent); }
 
 SceneObject& Template::Instantiate(const Vector3& position, const Quaternion& rotation, Transform* parent) const {
     return Cloner::Clone(Root(), position, rotation, parent);

@@ -5,9 +5,7 @@
 
 namespace engine {
 
-ApplicationState& Application::State() {
-    return World::Current().App();
-}
+ApplicationState& Application::State() { return World::Current().App(); }
 
 RuntimePlatform Application::Platform() { return State().platform; }
 bool Application::IsMobilePlatform() {

@@ -10,7 +10,13 @@
 
 namespace engine {
 
-enum class RuntimePlatform : int32_t { LinuxPlayer = 0, Android = 1, IPhonePlayer = 2, WindowsPlayer = 3, OSXPlayer = 4 };
+enum class RuntimePlatform : int32_t {
+    LinuxPlayer = 0,
+    Android = 1,
+    IPhonePlayer = 2,
+    WindowsPlayer = 3,
+    OSXPlayer = 4
+};
 
 // What the platform tells the game about itself. The desktop fills it from the machine; tests set
 // any field they need.

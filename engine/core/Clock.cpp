@@ -17,9 +17,7 @@ int64_t SteadyNanos() {
 
 SystemClock::SystemClock() : _start(SteadyNanos()) {}
 
-double SystemClock::MonotonicSeconds() const {
-    return static_cast<double>(SteadyNanos() - _start) * 1e-9;
-}
+double SystemClock::MonotonicSeconds() const { return static_cast<double>(SteadyNanos() - _start) * 1e-9; }
 
 int64_t SystemClock::UtcTicks() const {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();

@@ -1,12 +1,12 @@
 #include "engine/core/Component.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include <cxxabi.h>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -15,30 +15,20 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const {
-    return _owner->GetTransform();
-}
+Transform& Component::GetTransform() const { return _owner->GetTransform(); }
 
-std::string_view Component::Name() const {
-    return _owner->Name();
-}
+std::string_view Component::Name() const { return _owner->Name(); }
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _owner->GetWorld().SetComponentEnabled(*this, enabled);
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return _enabled && IsAlive() && _owner->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return _enabled && IsAlive() && _owner->ActiveInHierarchy(); }
 
-void Component::DestroyNow() {
-    _owner->GetWorld().DestroyComponentNow(*this);
-}
+void Component::DestroyNow() { _owner->GetWorld().DestroyComponentNow(*this); }
 
-void Component::DestroyLater() {
-    _owner->GetWorld().QueueDestroy(*this);
-}
+void Component::DestroyLater() { _owner->GetWorld().QueueDestroy(*this); }
 
 namespace detail {
 

@@ -106,7 +106,7 @@ private:
     bool _started = false;          // start hook has run
     bool _running = false;          // enable hook has run without a matching disable
     bool _enabled = true;
-    bool _created = false;          // creation hook has run
+    bool _created = false;  // creation hook has run
     bool _destroying = false;
     bool _destroyQueued = false;
     SceneObject* _owner = nullptr;

@@ -36,9 +36,7 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     day = static_cast<int>(d);
 }
 
-bool IsLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int y, int m) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
@@ -48,16 +46,15 @@ int DaysInMonth(int y, int m) {
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
-        throw ArgumentOutOfRangeError(fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} is not a valid date and time",
-                                                  year, month, day, hour, minute, second, millisecond));
+        throw ArgumentOutOfRangeError(
+            fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} is not a valid date and time", year, month, day,
+                        hour, minute, second, millisecond));
     const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return DateTime{days * TicksPerDay + hour * TicksPerHour + minute * TicksPerMinute + second * TicksPerSecond +
                     millisecond * TicksPerMillisecond};
 }
 
-DateTime DateTime::UtcNow() {
-    return DateTime{World::Current().GetClock().UtcTicks()};
-}
+DateTime DateTime::UtcNow() { return DateTime{World::Current().GetClock().UtcTicks()}; }
 
 DateTime DateTime::Now() {
     const Clock& c = World::Current().GetClock();

@@ -38,7 +38,9 @@ struct DateTime {
     int Millisecond() const { return static_cast<int>((ticks / TicksPerMillisecond) % 1000); }
     int DayOfYear() const;
 
-    DateTime AddSeconds(double seconds) const { return DateTime{ticks + static_cast<int64_t>(seconds * TicksPerSecond)}; }
+    DateTime AddSeconds(double seconds) const {
+        return DateTime{ticks + static_cast<int64_t>(seconds * TicksPerSecond)};
+    }
     double SecondsSince(const DateTime& earlier) const {
         return static_cast<double>(ticks - earlier.ticks) / TicksPerSecond;
     }

@@ -23,9 +23,7 @@ void HookList::Leave(Component& c) {
 void HookList::Merge() {
     if (_pending.empty()) return;
     // Entries that left again before their first run are dropped here.
-    std::erase_if(_pending, [this](const Entry& e) {
-        return e.component->_listTickets[_ticketIndex] != e.ticket;
-    });
+    std::erase_if(_pending, [this](const Entry& e) { return e.component->_listTickets[_ticketIndex] != e.ticket; });
     auto less = [](const Entry& a, const Entry& b) { return Before(a.component, b.component); };
     std::sort(_pending.begin(), _pending.end(), less);
     const std::size_t middle = _entries.size();

@@ -29,7 +29,8 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             Component& c = *entries[i].component;
             // Frame hooks never run before the start hook.
-            if (c._listTickets[slot] != entries[i].ticket || !c._started) [[unlikely]] continue;
+            if (c._listTickets[slot] != entries[i].ticket || !c._started) [[unlikely]]
+                continue;
             call(c);
         }
     }

@@ -1,12 +1,12 @@
 #include "engine/core/Log.h"
 
-#include <fmt/format.h>
-
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
+
+#include <fmt/format.h>
 
 #include "engine/core/Object.h"
 
@@ -35,21 +35,13 @@ Event<std::string_view, std::string_view, LogType>& Log::OnMessage() {
     return event;
 }
 
-void Log::SetMainThread() {
-    gMainThread = std::this_thread::get_id();
-}
+void Log::SetMainThread() { gMainThread = std::this_thread::get_id(); }
 
-bool Log::IsMainThread() {
-    return std::this_thread::get_id() == gMainThread;
-}
+bool Log::IsMainThread() { return std::this_thread::get_id() == gMainThread; }
 
-void Log::SetEcho(bool echo) {
-    gEcho = echo;
-}
+void Log::SetEcho(bool echo) { gEcho = echo; }
 
-bool Log::Echo() {
-    return gEcho;
-}
+bool Log::Echo() { return gEcho; }
 
 void Log::Write(LogType type, std::string_view message, std::string_view stackTrace, const Object* context) {
     if (gEcho) {
@@ -73,17 +65,11 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
     }
 }
 
-void Log::Info(std::string_view message, const Object* context) {
-    Write(LogType::Log, message, {}, context);
-}
+void Log::Info(std::string_view message, const Object* context) { Write(LogType::Log, message, {}, context); }
 
-void Log::Warning(std::string_view message, const Object* context) {
-    Write(LogType::Warning, message, {}, context);
-}
+void Log::Warning(std::string_view message, const Object* context) { Write(LogType::Warning, message, {}, context); }
 
-void Log::Error(std::string_view message, const Object* context) {
-    Write(LogType::Error, message, {}, context);
-}
+void Log::Error(std::string_view message, const Object* context) { Write(LogType::Error, message, {}, context); }
 
 void Log::Exception(const std::exception& error, const Object* context) {
     // The message reads like the error itself; the type name stands in for a stack trace, which

@@ -25,8 +25,7 @@ public:
     // For what escapes a hook as something other than std::exception.
     static void Exception(std::string_view description, const Object* context = nullptr);
 
-    static void Write(LogType type, std::string_view message, std::string_view stackTrace,
-                      const Object* context);
+    static void Write(LogType type, std::string_view message, std::string_view stackTrace, const Object* context);
 
     // Raised on the main thread for every line logged there: message, stack trace, type.
     static Event<std::string_view, std::string_view, LogType>& OnMessage();

@@ -4,9 +4,7 @@
 
 namespace engine {
 
-Object::Object() {
-    ObjectTable::Register(*this);
-}
+Object::Object() { ObjectTable::Register(*this); }
 
 Object::~Object() {
     if (_alive) ObjectTable::Release(*this);
@@ -18,9 +16,7 @@ void Object::MarkDestroyed() {
     ObjectTable::Release(*this);
 }
 
-void Object::DestroyLater() {
-    MarkDestroyed();
-}
+void Object::DestroyLater() { MarkDestroyed(); }
 
 void Object::Destroy(Object* object) {
     if (Alive(object)) object->DestroyLater();

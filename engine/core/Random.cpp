@@ -8,9 +8,7 @@
 namespace engine {
 
 namespace {
-uint32_t Rotl(uint32_t x, int k) {
-    return (x << k) | (x >> (32 - k));
-}
+uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 uint32_t SplitMix(uint32_t& state) {
     uint32_t z = (state += 0x9E3779B9u);
     z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
@@ -57,15 +55,11 @@ int32_t RandomGenerator::NextInt(int32_t min, int32_t max) {
     return static_cast<int32_t>(min + static_cast<int64_t>(m >> 32));
 }
 
-RandomGenerator& Random::Generator() {
-    return World::Current().GetRandom();
-}
+RandomGenerator& Random::Generator() { return World::Current().GetRandom(); }
 
 void Random::InitState(uint32_t seed) { Generator().Seed(seed); }
 
-float Random::Range(float min, float max) {
-    return min + (max - min) * Generator().NextFloatInclusive();
-}
+float Random::Range(float min, float max) { return min + (max - min) * Generator().NextFloatInclusive(); }
 
 int32_t Random::Range(int32_t min, int32_t max) { return Generator().NextInt(min, max); }
 
@@ -84,9 +78,7 @@ Vector3 Random::OnUnitSphere() {
     return Vector3(r * std::cos(angle), r * std::sin(angle), z);
 }
 
-Vector3 Random::InsideUnitSphere() {
-    return OnUnitSphere() * std::cbrt(Value());
-}
+Vector3 Random::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }
 
 Quaternion Random::RotationUniform() {
     // Shoemake's method: uniform over the rotation group.

@@ -14,7 +14,8 @@ class World;
 // The objects themselves are owned by the world.
 class Scene {
 public:
-    Scene(World& world, std::string name, int32_t buildIndex) : _world(&world), _name(std::move(name)), _buildIndex(buildIndex) {}
+    Scene(World& world, std::string name, int32_t buildIndex)
+        : _world(&world), _name(std::move(name)), _buildIndex(buildIndex) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

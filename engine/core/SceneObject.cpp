@@ -44,12 +44,8 @@ void SceneObject::DontDestroyOnLoad() {
     _world->MarkSurvivor(*this);
 }
 
-void SceneObject::DestroyNow() {
-    _world->DestroyObjectNow(*this);
-}
+void SceneObject::DestroyNow() { _world->DestroyObjectNow(*this); }
 
-void SceneObject::DestroyLater() {
-    _world->QueueDestroy(*this);
-}
+void SceneObject::DestroyLater() { _world->QueueDestroy(*this); }
 
 }  // namespace engine

@@ -4,9 +4,7 @@
 
 namespace engine {
 
-ScreenState& Screen::State() {
-    return World::Current().GetScreen();
-}
+ScreenState& Screen::State() { return World::Current().GetScreen(); }
 
 int32_t Screen::Width() { return State().width; }
 int32_t Screen::Height() { return State().height; }

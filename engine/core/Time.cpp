@@ -8,9 +8,7 @@
 
 namespace engine {
 
-TimeState& Time::State() {
-    return World::Current().GetTime();
-}
+TimeState& Time::State() { return World::Current().GetTime(); }
 
 float Time::DeltaTime() { return State().deltaTime; }
 float Time::UnscaledDeltaTime() { return State().unscaledDeltaTime; }
@@ -26,19 +24,22 @@ bool Time::InFixedStep() { return State().inFixedStep; }
 
 void Time::SetTimeScale(float scale) {
     if (!(scale >= 0) || !std::isfinite(scale))
-        throw ArgumentOutOfRangeError("The time scale must be a finite number of 0 or more, not " + std::to_string(scale) + ".");
+        throw ArgumentOutOfRangeError("The time scale must be a finite number of 0 or more, not " +
+                                      std::to_string(scale) + ".");
     State().timeScale = scale;
 }
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds))
-        throw ArgumentOutOfRangeError("The fixed step must be a positive number of seconds, not " + std::to_string(seconds) + ".");
+        throw ArgumentOutOfRangeError("The fixed step must be a positive number of seconds, not " +
+                                      std::to_string(seconds) + ".");
     State().fixedDeltaTime = seconds;
 }
 
 void Time::SetMaximumDeltaTime(float seconds) {
     if (!(seconds > 0))
-        throw ArgumentOutOfRangeError("The longest frame must be a positive number of seconds, not " + std::to_string(seconds) + ".");
+        throw ArgumentOutOfRangeError("The longest frame must be a positive number of seconds, not " +
+                                      std::to_string(seconds) + ".");
     State().maximumDeltaTime = seconds;
 }
 

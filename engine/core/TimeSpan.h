@@ -12,8 +12,12 @@ struct TimeSpan {
     int64_t ticks = 0;
 
     static constexpr TimeSpan FromTicks(int64_t t) { return TimeSpan{t}; }
-    static constexpr TimeSpan FromSeconds(double s) { return TimeSpan{static_cast<int64_t>(s * DateTime::TicksPerSecond)}; }
-    static constexpr TimeSpan FromMinutes(double m) { return TimeSpan{static_cast<int64_t>(m * DateTime::TicksPerMinute)}; }
+    static constexpr TimeSpan FromSeconds(double s) {
+        return TimeSpan{static_cast<int64_t>(s * DateTime::TicksPerSecond)};
+    }
+    static constexpr TimeSpan FromMinutes(double m) {
+        return TimeSpan{static_cast<int64_t>(m * DateTime::TicksPerMinute)};
+    }
     static constexpr TimeSpan FromHours(double h) { return TimeSpan{static_cast<int64_t>(h * DateTime::TicksPerHour)}; }
     static constexpr TimeSpan FromDays(double d) { return TimeSpan{static_cast<int64_t>(d * DateTime::TicksPerDay)}; }
 

@@ -10,9 +10,7 @@
 namespace engine {
 
 namespace {
-float SafeDivide(float a, float b) {
-    return b == 0 ? 0 : a / b;
-}
+float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
 }  // namespace
 
 void Transform::MarkDirty() {
@@ -63,13 +61,9 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const {
     return _localToWorld;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const {
-    return Matrix4x4::Inverse(LocalToWorldMatrix());
-}
+Matrix4x4 Transform::WorldToLocalMatrix() const { return Matrix4x4::Inverse(LocalToWorldMatrix()); }
 
-Vector3 Transform::Position() const {
-    return LocalToWorldMatrix().GetPosition();
-}
+Vector3 Transform::Position() const { return LocalToWorldMatrix().GetPosition(); }
 
 void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(_parent != nullptr ? _parent->InverseTransformPoint(p) : p);
@@ -166,7 +160,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         if (parent != nullptr) {
             const Vector3 ps = parent->LossyScale();
-            _localScale = Vector3(SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y), SafeDivide(worldScale.z, ps.z));
+            _localScale =
+                Vector3(SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y), SafeDivide(worldScale.z, ps.z));
             _localPosition = parent->InverseTransformPoint(worldPosition);
             _localRotation = (Quaternion::Inverse(parent->Rotation()) * worldRotation).Normalized();
         } else {
@@ -224,8 +219,6 @@ void Transform::SetSiblingIndex(std::size_t index) {
     ++_version;
 }
 
-void Transform::SetAsLastSibling() {
-    SetSiblingIndex(SiblingList().size());
-}
+void Transform::SetAsLastSibling() { SetSiblingIndex(SiblingList().size()); }
 
 }  // namespace engine

@@ -72,9 +72,7 @@ SceneObject* World::FindObject(std::string_view name) const {
     return _survivors->Find(name);
 }
 
-void World::BeginActivationBatch() {
-    ++_batchDepth;
-}
+void World::BeginActivationBatch() { ++_batchDepth; }
 
 void World::EndActivationBatch() {
     if (_batchDepth == 0 || --_batchDepth > 0) return;
@@ -233,9 +231,7 @@ void World::MoveToScene(SceneObject& object, Scene& scene) {
     for (SceneObject* o : subtree) o->_scene = &scene;
 }
 
-void World::MarkSurvivor(SceneObject& root) {
-    MoveRoot(root, *_survivors);
-}
+void World::MarkSurvivor(SceneObject& root) { MoveRoot(root, *_survivors); }
 
 void World::MoveRoot(SceneObject& root, Scene& scene) {
     if (&root.GetScene() == &scene || root._transform->Parent() != nullptr) return;
@@ -427,9 +423,7 @@ void World::Frame() {
 
 // ---------------------------------------------------------------- scenes
 
-void World::SetBuildScenes(std::vector<SceneDefinition> scenes) {
-    _buildScenes = std::move(scenes);
-}
+void World::SetBuildScenes(std::vector<SceneDefinition> scenes) { _buildScenes = std::move(scenes); }
 
 void World::LoadScene(int32_t buildIndex) {
     if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= _buildScenes.size())

@@ -12,7 +12,7 @@ struct InputEvent {
     enum class Kind : int32_t { Touch = 0, MouseButton = 1, MouseMove = 2, MouseScroll = 3 };
 
     Kind kind = Kind::Touch;
-    int32_t id = 0;  // finger id, or mouse button (0 left, 1 right, 2 middle)
+    int32_t id = 0;                        // finger id, or mouse button (0 left, 1 right, 2 middle)
     TouchPhase phase = TouchPhase::Began;  // touches
     bool down = false;                     // mouse buttons
     float x = 0;  // position in screen pixels from the bottom-left corner, or the scroll amount

@@ -1,11 +1,11 @@
 #include "engine/input/InputRecord.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include "engine/base/Errors.h"
 
@@ -81,9 +81,7 @@ std::string InputRecord::ToText() const {
                 case InputEvent::Kind::MouseButton:
                     out += fmt::format("button {} {} {} {}\n", e.id, e.down ? "down" : "up", Number(e.x), Number(e.y));
                     break;
-                case InputEvent::Kind::MouseMove:
-                    out += fmt::format("move {} {}\n", Number(e.x), Number(e.y));
-                    break;
+                case InputEvent::Kind::MouseMove: out += fmt::format("move {} {}\n", Number(e.x), Number(e.y)); break;
                 case InputEvent::Kind::MouseScroll:
                     out += fmt::format("scroll {} {}\n", Number(e.x), Number(e.y));
                     break;
@@ -115,7 +113,8 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
             r.Expect(2, "gear-runner-input VERSION");
             const int version = r.Read<int>(1, "version");
             if (version != FormatVersion)
-                r.Fail(fmt::format("version {} is not supported (this build reads version {})", version, FormatVersion));
+                r.Fail(
+                    fmt::format("version {} is not supported (this build reads version {})", version, FormatVersion));
             sawHeader = true;
             continue;
         }
@@ -147,13 +146,15 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
                     if (TouchPhaseName(static_cast<TouchPhase>(p)) == phaseName)
                         phase = static_cast<TouchPhase>(p), found = true;
                 if (!found)
-                    r.Fail(fmt::format("unknown touch phase \"{}\" (began, moved, stationary, ended, cancelled)", phaseName));
+                    r.Fail(fmt::format("unknown touch phase \"{}\" (began, moved, stationary, ended, cancelled)",
+                                       phaseName));
                 e = InputEvent::MakeTouch(finger, phase, r.Read<float>(3, "x"), r.Read<float>(4, "y"));
             } else if (key == "button") {
                 r.Expect(5, "button BUTTON down|up X Y");
                 const auto button = r.Read<int32_t>(1, "button");
                 const std::string_view state = r.words[2];
-                if (state != "down" && state != "up") r.Fail(fmt::format("button state \"{}\" is not down or up", state));
+                if (state != "down" && state != "up")
+                    r.Fail(fmt::format("button state \"{}\" is not down or up", state));
                 e = InputEvent::MakeMouseButton(button, state == "down", r.Read<float>(3, "x"), r.Read<float>(4, "y"));
             } else if (key == "move") {
                 r.Expect(3, "move X Y");

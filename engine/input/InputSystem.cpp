@@ -200,8 +200,7 @@ bool InputSystem::ApplyTouch(const InputEvent& e, bool fromMouse) {
             if (!fromMouse) TouchToMouse(*touch);
             return true;
         }
-        case TouchPhase::Stationary:
-            return true;
+        case TouchPhase::Stationary: return true;
         case TouchPhase::Ended:
         case TouchPhase::Cancelled: {
             if (touch == nullptr || !touch->Active()) return true;
@@ -237,9 +236,7 @@ void InputSystem::TouchToMouse(const Touch& touch) {
 
 bool InputSystem::ApplyMouse(const InputEvent& e) {
     switch (e.kind) {
-        case InputEvent::Kind::MouseScroll:
-            _scrollDelta += Vector2(e.x, e.y);
-            return true;
+        case InputEvent::Kind::MouseScroll: _scrollDelta += Vector2(e.x, e.y); return true;
         case InputEvent::Kind::MouseMove:
             _mousePosition = Vector2(e.x, e.y);
             if (_mouseDrivesTouch) ApplyTouch(InputEvent::MakeTouch(MouseFingerId, TouchPhase::Moved, e.x, e.y), true);
@@ -248,7 +245,7 @@ bool InputSystem::ApplyMouse(const InputEvent& e) {
             if (e.id < 0 || e.id >= MouseButtonCount) return true;  // buttons we do not track
             const auto b = static_cast<std::size_t>(e.id);
             if (e.down) {
-                if (_held[b]) return true;       // already down
+                if (_held[b]) return true;          // already down
                 if (_upThisFrame[b]) return false;  // released this frame: the new press waits
                 if (e.id == 0 && _mouseAsTouch && !_touchDrivesMouse) {
                     // Finger 0 must be free for the mouse to play it.
@@ -271,8 +268,7 @@ bool InputSystem::ApplyMouse(const InputEvent& e) {
             _mousePosition = Vector2(e.x, e.y);
             return true;
         }
-        case InputEvent::Kind::Touch:
-            break;
+        case InputEvent::Kind::Touch: break;
     }
     return true;
 }

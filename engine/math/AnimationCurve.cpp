@@ -53,8 +53,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (time <= _keys.front().time) return _keys.front().value;
     if (time >= _keys.back().time) return _keys.back().value;
     // First key strictly later than time; the segment is [next - 1, next].
-    const auto next = std::upper_bound(_keys.begin(), _keys.end(), time,
-                                       [](float t, const Keyframe& k) { return t < k.time; });
+    const auto next =
+        std::upper_bound(_keys.begin(), _keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& k0 = *(next - 1);
     const Keyframe& k1 = *next;
     const float m0 = k0.outTangent;
@@ -123,7 +123,8 @@ const Keyframe& AnimationCurve::operator[](int index) const {
 
 void AnimationCurve::CheckIndex(int index, const char* operation) const {
     if (_keys.empty()) {
-        throw ArgumentOutOfRangeError(fmt::format("AnimationCurve::{}: key index {} on a curve without keys", operation, index));
+        throw ArgumentOutOfRangeError(
+            fmt::format("AnimationCurve::{}: key index {} on a curve without keys", operation, index));
     }
     if (index < 0 || index >= Length()) {
         throw ArgumentOutOfRangeError(

@@ -13,8 +13,7 @@ struct Color32 {
     uint8_t a = 0;
 
     constexpr Color32() = default;
-    constexpr Color32(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
-        : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color32(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
 
     // Channel-wise, t clamped to [0, 1]; rounds to the nearest step.
     static Color32 Lerp(Color32 from, Color32 to, float t);

@@ -13,11 +13,11 @@ constexpr float HalfPi = Math::PI * 0.5f;
 constexpr float TwoPi = Math::PI * 2.0f;
 
 constexpr std::array<std::string_view, 38> Names = {
-    "Unset",      "Linear",       "InSine",     "OutSine",    "InOutSine",    "InQuad",         "OutQuad",
-    "InOutQuad",  "InCubic",      "OutCubic",   "InOutCubic", "InQuart",      "OutQuart",       "InOutQuart",
-    "InQuint",    "OutQuint",     "InOutQuint", "InExpo",     "OutExpo",      "InOutExpo",      "InCirc",
-    "OutCirc",    "InOutCirc",    "InElastic",  "OutElastic", "InOutElastic", "InBack",         "OutBack",
-    "InOutBack",  "InBounce",     "OutBounce",  "InOutBounce", "Flash",       "InFlash",        "OutFlash",
+    "Unset",      "Linear",       "InSine",         "OutSine",     "InOutSine",    "InQuad",    "OutQuad",
+    "InOutQuad",  "InCubic",      "OutCubic",       "InOutCubic",  "InQuart",      "OutQuart",  "InOutQuart",
+    "InQuint",    "OutQuint",     "InOutQuint",     "InExpo",      "OutExpo",      "InOutExpo", "InCirc",
+    "OutCirc",    "InOutCirc",    "InElastic",      "OutElastic",  "InOutElastic", "InBack",    "OutBack",
+    "InOutBack",  "InBounce",     "OutBounce",      "InOutBounce", "Flash",        "InFlash",   "OutFlash",
     "InOutFlash", "InternalZero", "InternalCustom",
 };
 static_assert(static_cast<int>(Ease::InternalCustom) + 1 == static_cast<int>(Names.size()),
@@ -95,21 +95,17 @@ float EvaluateEase(Ease ease, float t, float overshootOrAmplitude, float period)
     switch (ease) {
         case Ease::Linear:
         case Ease::Flash:
-        case Ease::InternalCustom:
-            return t;
+        case Ease::InternalCustom: return t;
         case Ease::InSine: return t >= 1.0f ? 1.0f : 1.0f - std::cos(t * HalfPi);
         case Ease::OutSine: return std::sin(t * HalfPi);
         case Ease::InOutSine: return -0.5f * (std::cos(Math::PI * t) - 1.0f);
         case Ease::InQuad:
-        case Ease::InFlash:
-            return t * t;
+        case Ease::InFlash: return t * t;
         case Ease::Unset:
         case Ease::OutQuad:
-        case Ease::OutFlash:
-            return t * (2.0f - t);
+        case Ease::OutFlash: return t * (2.0f - t);
         case Ease::InOutQuad:
-        case Ease::InOutFlash:
-            return InOutPower(t, 2.0f);
+        case Ease::InOutFlash: return InOutPower(t, 2.0f);
         case Ease::InCubic: return t * t * t;
         case Ease::OutCubic: {
             const float u = 1.0f - t;

@@ -23,9 +23,7 @@ struct Math {
     static constexpr float Clamp(float value, float min, float max) {
         return value < min ? min : (value > max ? max : value);
     }
-    static constexpr int Clamp(int value, int min, int max) {
-        return value < min ? min : (value > max ? max : value);
-    }
+    static constexpr int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
     static constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 
     static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
@@ -112,9 +110,7 @@ struct Math {
         if (delta > 180.0f) delta -= 360.0f;
         return delta;
     }
-    static float LerpAngle(float a, float b, float t) {
-        return a + DeltaAngle(a, b) * Clamp01(t);
-    }
+    static float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
     static float MoveTowards(float current, float target, float maxDelta) {
         if (std::fabs(target - current) <= maxDelta) return target;
         return current + Sign(target - current) * maxDelta;
@@ -135,8 +131,8 @@ struct Math {
     // Critically damped approach toward target; velocity is the caller's state between calls.
     // The order of operations is fixed (camera rigs and agents must move identically on every
     // build), so keep the steps as they are.
-    static float SmoothDamp(float current, float target, float& velocity, float smoothTime,
-                            float maxSpeed, float deltaTime) {
+    static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                            float deltaTime) {
         smoothTime = Max(0.0001f, smoothTime);
         const float omega = 2.0f / smoothTime;
         const float x = omega * deltaTime;
@@ -154,8 +150,8 @@ struct Math {
         return output;
     }
     // SmoothDamp toward the nearest equivalent of target (taking the short way round).
-    static float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
-                                 float maxSpeed, float deltaTime) {
+    static float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                                 float deltaTime) {
         target = current + DeltaAngle(current, target);
         return SmoothDamp(current, target, velocity, smoothTime, maxSpeed, deltaTime);
     }
@@ -165,8 +161,7 @@ struct Math {
         return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
     }
     static float LinearToGammaSpace(float value) {
-        return value <= 0.0031308f ? value * 12.92f
-                                   : 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
+        return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
     }
 
 private:

@@ -172,17 +172,15 @@ Cofactors ComputeCofactors(const float* f) {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     c.det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     return c;
 }
 
 }  // namespace
 
-float Matrix4x4::Determinant(const Matrix4x4& a) {
-    return static_cast<float>(ComputeCofactors(a.m).det);
-}
+float Matrix4x4::Determinant(const Matrix4x4& a) { return static_cast<float>(ComputeCofactors(a.m).det); }
 
 Matrix4x4 Matrix4x4::Inverse(const Matrix4x4& a) {
     const Cofactors c = ComputeCofactors(a.m);
@@ -199,14 +197,15 @@ Matrix4x4 Matrix4x4::Inverse(const Matrix4x4& a) {
 
 Matrix4x4 Matrix4x4::Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
     if (!(fovYDegrees > 0.0f && fovYDegrees < 180.0f)) {
-        throw ArgumentError(fmt::format("Matrix4x4::Perspective: field of view {} is not in (0, 180) degrees", fovYDegrees));
+        throw ArgumentError(
+            fmt::format("Matrix4x4::Perspective: field of view {} is not in (0, 180) degrees", fovYDegrees));
     }
     if (aspect == 0.0f || !std::isfinite(aspect)) {
         throw ArgumentError(fmt::format("Matrix4x4::Perspective: aspect {} is not a finite non-zero ratio", aspect));
     }
     if (!(nearPlane > 0.0f) || !std::isfinite(farPlane) || nearPlane == farPlane) {
-        throw ArgumentError(fmt::format(
-            "Matrix4x4::Perspective: near {} must be > 0 and differ from a finite far {}", nearPlane, farPlane));
+        throw ArgumentError(fmt::format("Matrix4x4::Perspective: near {} must be > 0 and differ from a finite far {}",
+                                        nearPlane, farPlane));
     }
     const float f = 1.0f / std::tan(fovYDegrees * Math::Deg2Rad * 0.5f);
     const float depth = farPlane - nearPlane;
@@ -222,8 +221,9 @@ Matrix4x4 Matrix4x4::Perspective(float fovYDegrees, float aspect, float nearPlan
 
 Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float nearPlane, float farPlane) {
     if (left == right || bottom == top || nearPlane == farPlane) {
-        throw ArgumentError(fmt::format("Matrix4x4::Ortho: empty box (left {} right {}, bottom {} top {}, near {} far {})",
-                                        left, right, bottom, top, nearPlane, farPlane));
+        throw ArgumentError(
+            fmt::format("Matrix4x4::Ortho: empty box (left {} right {}, bottom {} top {}, near {} far {})", left, right,
+                        bottom, top, nearPlane, farPlane));
     }
     Matrix4x4 r;
     r(0, 0) = 2.0f / (right - left);

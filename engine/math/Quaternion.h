@@ -33,10 +33,8 @@ struct Quaternion {
     }
 
     friend constexpr Quaternion operator*(const Quaternion& a, const Quaternion& b) {
-        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-                a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
     }
     Quaternion& operator*=(const Quaternion& o) { return *this = *this * o; }
 
@@ -109,8 +107,8 @@ struct Quaternion {
     }
     static Quaternion LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
         const float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
-        return Quaternion(a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t,
-                          a.z + (sign * b.z - a.z) * t, a.w + (sign * b.w - a.w) * t)
+        return Quaternion(a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t,
+                          a.w + (sign * b.w - a.w) * t)
             .Normalized();
     }
     // Turns from toward to by at most maxDegreesDelta.

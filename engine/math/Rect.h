@@ -27,12 +27,19 @@ struct Rect {
     constexpr float YMin() const { return y; }
     constexpr float XMax() const { return x + width; }
     constexpr float YMax() const { return y + height; }
-    constexpr void SetXMin(float value) { width = XMax() - value; x = value; }
-    constexpr void SetYMin(float value) { height = YMax() - value; y = value; }
+    constexpr void SetXMin(float value) {
+        width = XMax() - value;
+        x = value;
+    }
+    constexpr void SetYMin(float value) {
+        height = YMax() - value;
+        y = value;
+    }
     constexpr void SetXMax(float value) { width = value - x; }
     constexpr void SetYMax(float value) { height = value - y; }
 
     constexpr Vector2 Position() const { return {x, y}; }
+    // clang-format off
     constexpr void SetPosition(Vector2 p) { x = p.x; y = p.y; }
     constexpr Vector2 Size() const { return {width, height}; }
     constexpr void SetSize(Vector2 s) { width = s.x; height = s.y; }
@@ -43,6 +50,7 @@ struct Rect {
     constexpr Vector2 Max() const { return {XMax(), YMax()}; }
     constexpr void SetMin(Vector2 v) { SetXMin(v.x); SetYMin(v.y); }
     constexpr void SetMax(Vector2 v) { SetXMax(v.x); SetYMax(v.y); }
+    // clang-format on
 
     // Half-open: the min edges belong to the rectangle, the max edges do not, so rectangles that
     // tile a plane never both claim a point. A negative width or height spans the other way.

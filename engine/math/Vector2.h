@@ -43,6 +43,7 @@ struct Vector2 {
         return m > 1e-5f ? Vector2(x / m, y / m) : Zero();
     }
     void Normalize() { *this = Normalized(); }
+    // clang-format off
     void Set(float xValue, float yValue) { x = xValue; y = yValue; }
 
     constexpr Vector2 operator-() const { return {-x, -y}; }
@@ -52,6 +53,7 @@ struct Vector2 {
     constexpr Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
     constexpr Vector2& operator*=(Vector2 o) { x *= o.x; y *= o.y; return *this; }
     constexpr Vector2& operator/=(Vector2 o) { x /= o.x; y /= o.y; return *this; }
+    // clang-format on
 
     friend constexpr Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
     friend constexpr Vector2 operator-(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -102,8 +104,8 @@ struct Vector2 {
     }
     // The vector form of Math::SmoothDamp: the speed clamp applies to the length of the change
     // and the overshoot test to the dot product of (target - current) and (output - target).
-    static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime,
-                              float maxSpeed, float deltaTime) {
+    static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime, float maxSpeed,
+                              float deltaTime) {
         smoothTime = Math::Max(0.0001f, smoothTime);
         const float omega = 2.0f / smoothTime;
         const float x = omega * deltaTime;

@@ -51,6 +51,7 @@ struct Vector3 {
         return m > 1e-5f ? Vector3(x / m, y / m, z / m) : Zero();
     }
     void Normalize() { *this = Normalized(); }
+    // clang-format off
     void Set(float xValue, float yValue, float zValue) { x = xValue; y = yValue; z = zValue; }
 
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
@@ -58,6 +59,7 @@ struct Vector3 {
     constexpr Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
     constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
     constexpr Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    // clang-format on
 
     friend constexpr Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend constexpr Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -90,9 +92,7 @@ struct Vector3 {
         if (sqr < Math::Epsilon) return Zero();
         return onNormal * (Dot(v, onNormal) / sqr);
     }
-    static Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
-        return v - Project(v, planeNormal);
-    }
+    static Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
     // Unsigned angle in degrees; 0 when either vector is zero. atan2 of |cross| and dot stays
     // accurate for tiny angles, where acos of a normalised dot loses everything below ~0.03 deg.
     static float Angle(const Vector3& from, const Vector3& to) {
@@ -138,9 +138,7 @@ struct Vector3 {
     }
 
     // Directions are interpolated on the sphere, lengths linearly.
-    static Vector3 Slerp(const Vector3& a, const Vector3& b, float t) {
-        return SlerpUnclamped(a, b, Math::Clamp01(t));
-    }
+    static Vector3 Slerp(const Vector3& a, const Vector3& b, float t) { return SlerpUnclamped(a, b, Math::Clamp01(t)); }
     static Vector3 SlerpUnclamped(const Vector3& a, const Vector3& b, float t) {
         const float aLength = a.Magnitude();
         const float bLength = b.Magnitude();
@@ -154,8 +152,8 @@ struct Vector3 {
 
     // The vector form of Math::SmoothDamp: the speed clamp applies to the length of the change
     // and the overshoot test to the dot product of (target - current) and (output - target).
-    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
-                              float smoothTime, float maxSpeed, float deltaTime) {
+    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
+                              float maxSpeed, float deltaTime) {
         smoothTime = Math::Max(0.0001f, smoothTime);
         const float omega = 2.0f / smoothTime;
         const float x = omega * deltaTime;

@@ -28,9 +28,7 @@ struct Vector3Int {
     static constexpr Vector3Int Back() { return {0, 0, -1}; }
 
     // Widening to floats never loses the meaning of the value, so it is implicit.
-    constexpr operator Vector3() const {
-        return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    }
+    constexpr operator Vector3() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
 
     int& operator[](int index) {
         if (index == 0) return x;
@@ -44,9 +42,24 @@ struct Vector3Int {
     float Magnitude() const { return std::sqrt(static_cast<float>(SqrMagnitude())); }
 
     constexpr Vector3Int operator-() const { return {-x, -y, -z}; }
-    constexpr Vector3Int& operator+=(const Vector3Int& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3Int& operator-=(const Vector3Int& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3Int& operator*=(int s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vector3Int& operator+=(const Vector3Int& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3Int& operator-=(const Vector3Int& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3Int& operator*=(int s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
 
     friend constexpr Vector3Int operator+(const Vector3Int& a, const Vector3Int& b) {
         return {a.x + b.x, a.y + b.y, a.z + b.z};

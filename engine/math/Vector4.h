@@ -46,10 +46,12 @@ struct Vector4 {
     void Normalize() { *this = Normalized(); }
 
     constexpr Vector4 operator-() const { return {-x, -y, -z, -w}; }
+    // clang-format off
     constexpr Vector4& operator+=(const Vector4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
     constexpr Vector4& operator-=(const Vector4& o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
     constexpr Vector4& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
     constexpr Vector4& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+    // clang-format on
 
     friend constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
         return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
@@ -71,9 +73,7 @@ struct Vector4 {
     static constexpr Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
         return LerpUnclamped(a, b, Math::Clamp01(t));
     }
-    static constexpr Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) {
-        return a + (b - a) * t;
-    }
+    static constexpr Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) { return a + (b - a) * t; }
     static Vector4 MoveTowards(const Vector4& current, const Vector4& target, float maxDistanceDelta) {
         const Vector4 delta = target - current;
         const float sqr = delta.SqrMagnitude();

@@ -1,12 +1,12 @@
 #include "engine/navigation/NavMesh.h"
 
-#include <DetourCommon.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include <DetourCommon.h>
 
 #include "engine/base/Errors.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -29,9 +29,12 @@ std::array<AreaEntry, 3> gAreas{{{"Ground", 1.0f}, {"GroundSlow", 3.0f}, {"Fligh
 const std::array<NavMeshBuildSettings, 3>& AgentTypes() {
     static const std::array<NavMeshBuildSettings, 3> types = [] {
         std::array<NavMeshBuildSettings, 3> t;
-        t[0].agentTypeID = 0, t[0].agentRadius = 0.3f, t[0].agentHeight = 2.0f, t[0].agentClimb = 0.4f, t[0].agentSlope = 45;
-        t[1].agentTypeID = 1, t[1].agentRadius = 0.6f, t[1].agentHeight = 2.0f, t[1].agentClimb = 0.4f, t[1].agentSlope = 45;
-        t[2].agentTypeID = 2, t[2].agentRadius = 1.0f, t[2].agentHeight = 2.0f, t[2].agentClimb = 0.4f, t[2].agentSlope = 40;
+        t[0].agentTypeID = 0, t[0].agentRadius = 0.3f, t[0].agentHeight = 2.0f, t[0].agentClimb = 0.4f,
+        t[0].agentSlope = 45;
+        t[1].agentTypeID = 1, t[1].agentRadius = 0.6f, t[1].agentHeight = 2.0f, t[1].agentClimb = 0.4f,
+        t[1].agentSlope = 45;
+        t[2].agentTypeID = 2, t[2].agentRadius = 1.0f, t[2].agentHeight = 2.0f, t[2].agentClimb = 0.4f,
+        t[2].agentSlope = 40;
         // One voxel size for all: a large agent's mesh then hugs walls as well as a small one's.
         for (auto& s : t) {
             s.overrideVoxelSize = true;
@@ -101,9 +104,7 @@ void NavMesh::SetAreaCost(int32_t area, float cost) {
     gAreas[static_cast<std::size_t>(area)].cost = cost;
 }
 
-int32_t NavMesh::GetSettingsCount() {
-    return static_cast<int32_t>(AgentTypes().size());
-}
+int32_t NavMesh::GetSettingsCount() { return static_cast<int32_t>(AgentTypes().size()); }
 
 NavMeshBuildSettings NavMesh::GetSettingsByIndex(int32_t index) {
     if (index < 0 || index >= GetSettingsCount())
@@ -126,9 +127,7 @@ NavMeshDataInstance NavMesh::AddNavMeshData(NavMeshData& data) {
     return NavMeshDataInstance(b.instance);
 }
 
-void NavMesh::RemoveNavMeshData(NavMeshDataInstance instance) {
-    instance.Remove();
-}
+void NavMesh::RemoveNavMeshData(NavMeshDataInstance instance) { instance.Remove(); }
 
 NavMeshLinkInstance NavMesh::AddLink(const NavMeshLinkData& link) {
     State& s = NavigationWorld::Current().GetState();
@@ -138,9 +137,7 @@ NavMeshLinkInstance NavMesh::AddLink(const NavMeshLinkData& link) {
     return NavMeshLinkInstance(id);
 }
 
-void NavMesh::RemoveLink(NavMeshLinkInstance instance) {
-    instance.Remove();
-}
+void NavMesh::RemoveLink(NavMeshLinkInstance instance) { instance.Remove(); }
 
 bool NavMeshLinkInstance::Valid() const {
     State* s = CurrentState();
@@ -180,7 +177,8 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, const 
     bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || s.polys[static_cast<std::size_t>(count - 1)] != endRef;
     if (s.polys[static_cast<std::size_t>(count - 1)] != endRef) {
         float closest[3];
-        if (dtStatusSucceed(nq.closestPointOnPoly(s.polys[static_cast<std::size_t>(count - 1)], endPt, closest, nullptr)))
+        if (dtStatusSucceed(
+                nq.closestPointOnPoly(s.polys[static_cast<std::size_t>(count - 1)], endPt, closest, nullptr)))
             dtVcopy(endPt, closest);
     }
     int corners = 0;

@@ -71,7 +71,8 @@ struct GeometryWriter {
         std::sort(pts.begin(), pts.end());
         pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
         if (pts.size() < 3) return;
-        auto cross = [](const std::pair<float, float>& o, const std::pair<float, float>& a, const std::pair<float, float>& b) {
+        auto cross = [](const std::pair<float, float>& o, const std::pair<float, float>& a,
+                        const std::pair<float, float>& b) {
             return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
         };
         std::vector<std::pair<float, float>> hull(pts.size() * 2);
@@ -96,7 +97,8 @@ struct GeometryWriter {
         for (int i = 0; i < 8; ++i)
             AddVertex(m.MultiplyPoint3x4(Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z)));
         const Vector3 centre = m.MultiplyPoint3x4(Vector3::Zero());
-        static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                            {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         for (const auto& f : faces) {
             AddOutward(first + f[0], first + f[1], first + f[2], centre, area);
             AddOutward(first + f[0], first + f[2], first + f[3], centre, area);
@@ -204,7 +206,8 @@ const NavMeshBuildMarkup* MarkupOf(const Transform& t, std::span<const NavMeshBu
 }  // namespace
 
 void NavMeshBuilder::CollectSources(const Transform& root, int32_t includedLayerMask, int32_t defaultArea,
-                                    std::span<const NavMeshBuildMarkup> markups, std::vector<NavMeshBuildSource>& sources) {
+                                    std::span<const NavMeshBuildMarkup> markups,
+                                    std::vector<NavMeshBuildSource>& sources) {
     std::vector<Collider*> colliders;
     root.Owner().GetComponentsInChildren<Collider>(colliders, false);
     for (Collider* c : colliders) {
@@ -233,8 +236,10 @@ void NavMeshBuilder::CollectSources(const Transform& root, int32_t includedLayer
                 break;
             case ColliderShapeKind::Capsule:
                 s.shape = NavMeshBuildSourceShape::Capsule;
-                s.transform = Matrix4x4::TRS(
-                    p.position, p.rotation * Quaternion::FromToRotation(Vector3::Up(), AxisVector(p.direction)), Vector3::One());
+                s.transform =
+                    Matrix4x4::TRS(p.position,
+                                   p.rotation * Quaternion::FromToRotation(Vector3::Up(), AxisVector(p.direction)),
+                                   Vector3::One());
                 s.size = Vector3(p.radius * 2.0f, (p.halfSegment + p.radius) * 2.0f, p.radius * 2.0f);
                 break;
             case ColliderShapeKind::ConvexMesh:
@@ -259,12 +264,8 @@ std::shared_ptr<const Geometry> MakeGeometry(const NavMeshBuildSettings& setting
             case NavMeshBuildSourceShape::Mesh:
                 if (s.sourceObject != nullptr) w.Mesh(s.transform, *s.sourceObject, s.area);
                 break;
-            case NavMeshBuildSourceShape::Box:
-                w.Box(s.transform, s.size, s.area);
-                break;
-            case NavMeshBuildSourceShape::Sphere:
-                w.Capsule(s.transform, s.size.x * 0.5f, 0.0f, s.area);
-                break;
+            case NavMeshBuildSourceShape::Box: w.Box(s.transform, s.size, s.area); break;
+            case NavMeshBuildSourceShape::Sphere: w.Capsule(s.transform, s.size.x * 0.5f, 0.0f, s.area); break;
             case NavMeshBuildSourceShape::Capsule: {
                 const float r = s.size.x * 0.5f;
                 w.Capsule(s.transform, r, std::max(0.0f, s.size.y * 0.5f - r), s.area);

@@ -26,15 +26,9 @@ NavMeshData::~NavMeshData() {
     }
 }
 
-int32_t NavMeshData::AgentTypeID() const {
-    return _block->agentTypeID;
-}
-Bounds NavMeshData::SourceBounds() const {
-    return _block->bounds;
-}
-bool NavMeshData::HasMesh() const {
-    return _block->mesh != nullptr;
-}
+int32_t NavMeshData::AgentTypeID() const { return _block->agentTypeID; }
+Bounds NavMeshData::SourceBounds() const { return _block->bounds; }
+bool NavMeshData::HasMesh() const { return _block->mesh != nullptr; }
 
 namespace {
 Block* BlockOfInstance(uint32_t id) {
@@ -46,9 +40,7 @@ Block* BlockOfInstance(uint32_t id) {
 }
 }  // namespace
 
-bool NavMeshDataInstance::Valid() const {
-    return BlockOfInstance(_id) != nullptr;
-}
+bool NavMeshDataInstance::Valid() const { return BlockOfInstance(_id) != nullptr; }
 
 void NavMeshDataInstance::Remove() {
     if (Block* b = BlockOfInstance(_id)) b->instance = 0;

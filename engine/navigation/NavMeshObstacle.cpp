@@ -20,7 +20,8 @@ using namespace navigation_detail;
 namespace {
 void CheckSize(float value, const char* what) {
     if (!(value >= 0.0f) || !std::isfinite(value))
-        throw ArgumentOutOfRangeError(std::string("A navigation obstacle's ") + what + " must be finite and not negative.");
+        throw ArgumentOutOfRangeError(std::string("A navigation obstacle's ") + what +
+                                      " must be finite and not negative.");
 }
 }  // namespace
 
@@ -54,12 +55,8 @@ void NavMeshObstacle::SetCarving(bool carving) {
     Refresh();
 }
 
-void NavMeshObstacle::OnEnable() {
-    Refresh();
-}
-void NavMeshObstacle::OnDisable() {
-    Uncarve();
-}
+void NavMeshObstacle::OnEnable() { Refresh(); }
+void NavMeshObstacle::OnDisable() { Uncarve(); }
 
 void NavMeshObstacle::Refresh() {
     if (_carving && IsActiveAndEnabled())

@@ -23,7 +23,7 @@ struct NavMeshBuildSettings {
     bool overrideVoxelSize = false;
     float voxelSize = 0.1666667f;
     bool overrideTileSize = false;
-    int32_t tileSize = 64;  // voxels along a tile's side
+    int32_t tileSize = 64;       // voxels along a tile's side
     float minRegionArea = 2.0f;  // square units; smaller islands are dropped
 
     float EffectiveVoxelSize() const { return overrideVoxelSize ? voxelSize : agentRadius / 3.0f; }

@@ -132,9 +132,7 @@ void NavigationWorld::Swap() {
     s.Apply();
 }
 
-void NavigationWorld::WaitUntilIdle() {
-    _state->WaitUntilIdle();
-}
+void NavigationWorld::WaitUntilIdle() { _state->WaitUntilIdle(); }
 
 bool NavigationWorld::Busy() {
     State& s = *_state;

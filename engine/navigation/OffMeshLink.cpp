@@ -53,9 +53,7 @@ void OffMeshLink::UpdatePositions() {
     _instance = NavMesh::AddLink(data);
 }
 
-void OffMeshLink::OnEnable() {
-    UpdatePositions();
-}
+void OffMeshLink::OnEnable() { UpdatePositions(); }
 
 void OffMeshLink::OnDisable() {
     if (_instance.Valid()) _instance.Remove();

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/base/Errors.h"
-#include "engine/serialization/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/PhysicsState.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -34,7 +34,10 @@ bool Blocks(const Carrier* c, const btCollisionObject* self, const btCollisionOb
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* selfObject, int32_t layerIndex)
-        : ClosestConvexResultCallback(from, to), self(selfObject), layer(layerIndex), direction((to - from).normalized()) {}
+        : ClosestConvexResultCallback(from, to),
+          self(selfObject),
+          layer(layerIndex),
+          direction((to - from).normalized()) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -42,9 +45,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        const btVector3 normal = normalInWorldSpace
-                                     ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        const btVector3 normal =
+            normalInWorldSpace ? result.m_hitNormalLocal
+                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         // Surfaces we move along or away from do not stop us; without this a capsule resting
         // against a wall could never slide along it.
         if (normal.dot(direction) > -1e-3f) return m_closestHitFraction;
@@ -208,8 +211,8 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (slot == nullptr || !slot->own || !slot->shape) return CollisionFlags::None;
 
     const ColliderPlacement placement = Placement();
-    Mover mover{state, *slot->own->object, static_cast<const btConvexShape&>(*slot->shape), Owner().Layer(),
-                _skinWidth, std::cos(_slopeLimit * Math::Deg2Rad)};
+    Mover mover{state,           *slot->own->object, static_cast<const btConvexShape&>(*slot->shape),
+                Owner().Layer(), _skinWidth,         std::cos(_slopeLimit * Math::Deg2Rad)};
     const Vector3 start = placement.position;
     Vector3 position = _enableOverlapRecovery ? mover.Recover(start) : start;
 

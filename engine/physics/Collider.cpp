@@ -1,12 +1,12 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
-
-#include <algorithm>
-#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -46,9 +46,7 @@ void Collider::ShapeChanged() {
     if (_slot != nullptr) PhysicsWorld::Of(Owner().GetWorld()).ShapeChanged(*this);
 }
 
-void Collider::OnEnable() {
-    PhysicsWorld::Of(Owner().GetWorld()).Register(*this);
-}
+void Collider::OnEnable() { PhysicsWorld::Of(Owner().GetWorld()).Register(*this); }
 
 void Collider::OnDisable() {
     // Disabling clears the enabled flag first and deactivation clears the hierarchy flag first; a
@@ -80,12 +78,8 @@ ColliderPlacement Collider::Placement() const {
     const Vector3 a = Abs(scale);
     p.position = t.TransformPoint(shape.center);
     switch (shape.kind) {
-        case ColliderShapeKind::Box:
-            p.halfExtents = Vector3::Scale(Abs(shape.size), a) * 0.5f;
-            break;
-        case ColliderShapeKind::Sphere:
-            p.radius = std::fabs(shape.radius) * std::max({a.x, a.y, a.z});
-            break;
+        case ColliderShapeKind::Box: p.halfExtents = Vector3::Scale(Abs(shape.size), a) * 0.5f; break;
+        case ColliderShapeKind::Sphere: p.radius = std::fabs(shape.radius) * std::max({a.x, a.y, a.z}); break;
         case ColliderShapeKind::Capsule: {
             const int32_t axis = std::clamp(shape.direction, 0, 2);
             const float across = axis == 0 ? std::max(a.y, a.z) : axis == 1 ? std::max(a.x, a.z) : std::max(a.x, a.y);
@@ -115,9 +109,7 @@ Bounds Collider::GetBounds() const {
             b.extents = Abs(ax) + Abs(ay) + Abs(az);
             break;
         }
-        case ColliderShapeKind::Sphere:
-            b.extents = Vector3(p.radius, p.radius, p.radius);
-            break;
+        case ColliderShapeKind::Sphere: b.extents = Vector3(p.radius, p.radius, p.radius); break;
         case ColliderShapeKind::Capsule: {
             const Vector3 half = p.rotation * AxisVector(p.direction) * p.halfSegment;
             b.extents = Abs(half) + Vector3(p.radius, p.radius, p.radius);
@@ -179,8 +171,7 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
             btGjkPairDetector gjk(&point, &hull, &simplex, &depth);
             btGjkPairDetector::ClosestPointInput input;
             input.m_transformA = btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(position));
-            input.m_transformB =
-                btTransform(physics_detail::ToBt(p.rotation), physics_detail::ToBt(p.position));
+            input.m_transformB = btTransform(physics_detail::ToBt(p.rotation), physics_detail::ToBt(p.position));
             btPointCollector result;
             gjk.getClosestPoints(input, result, nullptr);
             if (!result.m_hasResult || result.m_distance <= 0.0f) return position;
@@ -202,15 +193,15 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& collider, Vector3& 
     scaleOut = collider.GetTransform().LossyScale();
     switch (p.kind) {
         case ColliderShapeKind::Box: {
-            const Vector3 half = Vector3::Max(p.halfExtents, Vector3(MinimumHalfSize, MinimumHalfSize, MinimumHalfSize));
+            const Vector3 half =
+                Vector3::Max(p.halfExtents, Vector3(MinimumHalfSize, MinimumHalfSize, MinimumHalfSize));
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             // The margin lives inside a box; thin boxes need a thinner one to keep their shape.
             const float smallest = std::min({half.x, half.y, half.z});
             box->setMargin(std::min(0.04f, smallest * 0.2f));
             return box;
         }
-        case ColliderShapeKind::Sphere:
-            return std::make_unique<btSphereShape>(std::max(p.radius, MinimumHalfSize));
+        case ColliderShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(p.radius, MinimumHalfSize));
         case ColliderShapeKind::Capsule: {
             const float r = std::max(p.radius, MinimumHalfSize);
             const float segment = p.halfSegment * 2.0f;
@@ -235,8 +226,6 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& collider, Vector3& 
 
 // Fields written by files land before the collider first joins the world (loading holds the
 // enable hooks back), so they need no setter.
-void Collider::DeclareFields(Declaration<Collider>& d) {
-    d.Field("_isTrigger", &Collider::_isTrigger);
-}
+void Collider::DeclareFields(Declaration<Collider>& d) { d.Field("_isTrigger", &Collider::_isTrigger); }
 
 }  // namespace engine

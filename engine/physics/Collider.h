@@ -18,7 +18,7 @@ class PhysicsWorld;
 namespace physics_detail {
 struct ColliderSlot;
 struct State;
-}
+}  // namespace physics_detail
 
 enum class ColliderShapeKind : int32_t { Box = 0, Sphere = 1, Capsule = 2, ConvexMesh = 3 };
 
@@ -26,12 +26,12 @@ enum class ColliderShapeKind : int32_t { Box = 0, Sphere = 1, Capsule = 2, Conve
 struct ColliderShape {
     ColliderShapeKind kind = ColliderShapeKind::Box;
     Vector3 center;
-    Vector3 size = Vector3::One();  // box: full size along each axis
-    float radius = 0.5f;            // sphere, capsule
-    float height = 2.0f;            // capsule: total height, caps included
-    int32_t direction = 1;          // capsule: axis 0 = x, 1 = y, 2 = z
+    Vector3 size = Vector3::One();                 // box: full size along each axis
+    float radius = 0.5f;                           // sphere, capsule
+    float height = 2.0f;                           // capsule: total height, caps included
+    int32_t direction = 1;                         // capsule: axis 0 = x, 1 = y, 2 = z
     const std::vector<Vector3>* points = nullptr;  // convex mesh: the points the hull wraps
-    bool upright = false;           // stands along world up whatever the rotation (controllers)
+    bool upright = false;                          // stands along world up whatever the rotation (controllers)
 };
 
 // The volume as it stands in the world: scale applied, placed by the transform.
@@ -39,10 +39,10 @@ struct ColliderPlacement {
     ColliderShapeKind kind = ColliderShapeKind::Box;
     Vector3 position;  // the centre of the volume
     Quaternion rotation;
-    Vector3 halfExtents;      // box
-    float radius = 0.0f;      // sphere, capsule
-    float halfSegment = 0.0f; // capsule: half the distance between the caps' centres
-    int32_t direction = 1;    // capsule axis in the rotated frame
+    Vector3 halfExtents;                           // box
+    float radius = 0.0f;                           // sphere, capsule
+    float halfSegment = 0.0f;                      // capsule: half the distance between the caps' centres
+    int32_t direction = 1;                         // capsule axis in the rotated frame
     Vector3 scale = Vector3::One();                // convex mesh: applied to the points
     const std::vector<Vector3>* points = nullptr;  // convex mesh, relative to position
 };
@@ -63,9 +63,7 @@ public:
     // PhysicMaterial::Default().
     const std::shared_ptr<PhysicMaterial>& SharedMaterial() const { return _material; }
     void SetSharedMaterial(std::shared_ptr<PhysicMaterial> material) { _material = std::move(material); }
-    const PhysicMaterial& EffectiveMaterial() const {
-        return _material ? *_material : PhysicMaterial::Default();
-    }
+    const PhysicMaterial& EffectiveMaterial() const { return _material ? *_material : PhysicMaterial::Default(); }
 
     // The running rigid body this collider moves with, or null for a static collider.
     Rigidbody* AttachedRigidbody() const;

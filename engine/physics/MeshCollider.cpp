@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/base/Errors.h"
-#include "engine/serialization/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 

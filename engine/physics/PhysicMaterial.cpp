@@ -11,7 +11,8 @@ namespace {
 
 void CheckFriction(float value, const char* what) {
     if (!(value >= 0.0f) || !std::isfinite(value))
-        throw ArgumentOutOfRangeError(std::string("A physics material's ") + what + " must be finite and not negative.");
+        throw ArgumentOutOfRangeError(std::string("A physics material's ") + what +
+                                      " must be finite and not negative.");
 }
 
 int Priority(PhysicMaterialCombine mode) {

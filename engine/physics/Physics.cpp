@@ -264,7 +264,8 @@ namespace {
 std::size_t Overlap(const Vector3& center, float radius, std::span<Collider*> results, int32_t layerMask,
                     QueryTriggerInteraction triggers, std::size_t& written) {
     if (!Finite(center) || !(radius >= 0.0f) || !std::isfinite(radius))
-        throw ArgumentOutOfRangeError("An overlap sphere needs a finite centre and a finite radius that is not negative.");
+        throw ArgumentOutOfRangeError(
+            "An overlap sphere needs a finite centre and a finite radius that is not negative.");
     State& s = QueryState();
     SphereCallback callback(center, radius, layerMask, HitsTriggers(triggers), results);
     const btVector3 r(radius, radius, radius);
@@ -296,20 +297,14 @@ std::size_t Physics::OverlapSphereNonAlloc(const Vector3& center, float radius, 
     return written;
 }
 
-Vector3 Physics::ClosestPoint(const Vector3& point, const Collider& collider) {
-    return collider.ClosestPoint(point);
-}
+Vector3 Physics::ClosestPoint(const Vector3& point, const Collider& collider) { return collider.ClosestPoint(point); }
 
 void Physics::SyncTransforms() {
     if (PhysicsWorld* world = PhysicsWorld::Find()) world->GetState().Flush();
 }
 
-Rigidbody* RaycastHit::GetRigidbody() const {
-    return collider != nullptr ? collider->AttachedRigidbody() : nullptr;
-}
+Rigidbody* RaycastHit::GetRigidbody() const { return collider != nullptr ? collider->AttachedRigidbody() : nullptr; }
 
-Transform* RaycastHit::GetTransform() const {
-    return collider != nullptr ? &collider->GetTransform() : nullptr;
-}
+Transform* RaycastHit::GetTransform() const { return collider != nullptr ? &collider->GetTransform() : nullptr; }
 
 }  // namespace engine

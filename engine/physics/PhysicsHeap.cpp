@@ -1,11 +1,11 @@
 #include "engine/physics/PhysicsHeap.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 namespace engine {
 

@@ -11,8 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsHeap.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsHeap.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsState.h"
 
@@ -63,7 +63,8 @@ ColliderSlot* SlotAt(const Carrier& carrier, int index) {
     if (carrier.single != nullptr) return carrier.single;
     if (carrier.body == nullptr) return nullptr;
     const auto& children = carrier.body->children;
-    if (index >= 0 && static_cast<std::size_t>(index) < children.size()) return children[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < children.size())
+        return children[static_cast<std::size_t>(index)];
     return children.size() == 1 ? children[0] : nullptr;
 }
 
@@ -274,9 +275,9 @@ void State::Build(ColliderSlot& slot) {
     carrier->trigger = collider.IsTrigger();
     carrier->layer = Entry(slot).layer;
     carrier->group = body != nullptr ? static_cast<const void*>(body->rigidbody) : static_cast<const void*>(slot.owner);
-    carrier->kind = slot.controller ? CarrierKind::Character
+    carrier->kind = slot.controller                              ? CarrierKind::Character
                     : (body != nullptr || collider._movedByCode) ? CarrierKind::Moving
-                                                     : CarrierKind::Static;
+                                                                 : CarrierKind::Static;
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, slot.shape.get());
     carrier->object = std::make_unique<btRigidBody>(info);
     carrier->object->setUserPointer(carrier.get());
@@ -468,7 +469,9 @@ void State::WriteBack() {
 // ---------------------------------------------------------------- triggers
 
 bool State::Frozen(const ColliderSlot& slot) const {
-    const Carrier* c = slot.own ? slot.own.get() : slot.body != nullptr && slot.childIndex >= 0 ? &slot.body->carrier : nullptr;
+    const Carrier* c = slot.own                                       ? slot.own.get()
+                       : slot.body != nullptr && slot.childIndex >= 0 ? &slot.body->carrier
+                                                                      : nullptr;
     if (c == nullptr || !c->inWorld) return false;
     return c->addedAt != scans && !c->object->isActive();
 }
@@ -534,9 +537,8 @@ void State::ScanTriggers() {
         if (j >= found.size() || (i < pairs.size() && pairs[i].key < found[j].key)) {
             TriggerPair kept = pairs[i++];
             // Unchanged since it was last seen: the cached objects are still the pair's.
-            const bool frozen = kept.structure == structure
-                                    ? !kept.objectA->isActive() && !kept.objectB->isActive()
-                                    : Frozen(*kept.a) && Frozen(*kept.b);
+            const bool frozen = kept.structure == structure ? !kept.objectA->isActive() && !kept.objectB->isActive()
+                                                            : Frozen(*kept.a) && Frozen(*kept.b);
             if (!frozen) {
                 kept.state = PairState::Exiting;
                 ++pendingEvents;
@@ -663,9 +665,7 @@ PhysicsWorld::PhysicsWorld() : _state(std::make_unique<State>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Of(World& world) {
-    return world.GetOrAddSystem<PhysicsWorld>({FramePhase::FixedStep});
-}
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.GetOrAddSystem<PhysicsWorld>({FramePhase::FixedStep}); }
 
 PhysicsWorld* PhysicsWorld::Find() {
     if (!World::HasCurrent()) return nullptr;
@@ -679,9 +679,7 @@ void PhysicsWorld::OnPhase(FramePhase phase) {
     ReportTriggers();
 }
 
-void PhysicsWorld::Synchronize() {
-    _state->Flush();
-}
+void PhysicsWorld::Synchronize() { _state->Flush(); }
 
 void PhysicsWorld::Simulate(float step) {
     State& s = *_state;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/base/Errors.h"
-#include "engine/serialization/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/PhysicsState.h"
+#include "engine/serialization/ComponentRegistry.h"
 
 namespace engine {
 
@@ -31,9 +31,7 @@ void CheckNonNegative(float value, const char* what) {
 
 Rigidbody::~Rigidbody() = default;
 
-void Rigidbody::OnEnable() {
-    PhysicsWorld::Of(Owner().GetWorld()).Register(*this);
-}
+void Rigidbody::OnEnable() { PhysicsWorld::Of(Owner().GetWorld()).Register(*this); }
 
 void Rigidbody::OnDisable() {
     if (PhysicsWorld* world = Owner().GetWorld().FindSystem<PhysicsWorld>()) world->Unregister(*this);
@@ -41,7 +39,8 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::SetMass(float mass) {
     if (!(mass > 0.0f) || !std::isfinite(mass))
-        throw ArgumentOutOfRangeError("A rigid body's mass must be positive and finite, not " + std::to_string(mass) + ".");
+        throw ArgumentOutOfRangeError("A rigid body's mass must be positive and finite, not " + std::to_string(mass) +
+                                      ".");
     _mass = mass;
     if (_record != nullptr) _record->massDirty = true;
 }
@@ -101,7 +100,8 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
 }
 
 Vector3 Rigidbody::AngularVelocity() const {
-    if (_record != nullptr && _record->carrier.IsDynamic()) return FromBt(_record->carrier.object->getAngularVelocity());
+    if (_record != nullptr && _record->carrier.IsDynamic())
+        return FromBt(_record->carrier.object->getAngularVelocity());
     return _angularVelocity;
 }
 

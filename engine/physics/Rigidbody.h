@@ -13,7 +13,7 @@ namespace engine {
 namespace physics_detail {
 struct BodyRecord;
 struct State;
-}
+}  // namespace physics_detail
 
 // How a force call changes a body. Force and Acceleration act over one fixed step (they add up
 // until the next step); Impulse and VelocityChange change the velocity at once. Acceleration and

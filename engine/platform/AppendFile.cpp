@@ -1,12 +1,12 @@
 #include "engine/platform/AppendFile.h"
 
-#include <fcntl.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include "engine/base/Errors.h"
 
@@ -27,8 +27,10 @@ void AppendToFile(const std::filesystem::path& file, std::string_view head, std:
     bool fresh = false;
     while (fd < 0 && errno == ENOENT) {
         fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) fresh = true;
-        else if (errno == EEXIST) fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0)
+            fresh = true;
+        else if (errno == EEXIST)
+            fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     if (fd < 0) Fail(file, "open", errno);
     if (head.empty()) fresh = false;

@@ -25,8 +25,9 @@ void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
 int32_t DesktopNotifications::Send(const Notification& notification, std::string_view channelId) {
     const int32_t id = _nextId++;
     if (!_channels.contains(channelId)) {
-        Log::Warning(fmt::format("Notification \"{}\" was sent to the channel '{}', which is not registered; it will not show.",
-                                 notification.title, channelId));
+        Log::Warning(
+            fmt::format("Notification \"{}\" was sent to the channel '{}', which is not registered; it will not show.",
+                        notification.title, channelId));
         return id;
     }
     Pending p{id, notification, std::string(channelId), notification.fireTime};
@@ -72,7 +73,8 @@ void DesktopNotifications::Update(DateTime localNow) {
     for (const Pending& p : due) {
         if (std::find(_displayed.begin(), _displayed.end(), p.id) == _displayed.end()) _displayed.push_back(p.id);
         const NotificationChannel& channel = _channels[p.channelId];
-        Log::Info(fmt::format("Notification #{} on '{}': {} - {}", p.id, channel.id, p.notification.title, p.notification.text));
+        Log::Info(fmt::format("Notification #{} on '{}': {} - {}", p.id, channel.id, p.notification.title,
+                              p.notification.text));
         if (_presenter) _presenter(p.notification, channel);
     }
 }

@@ -1,9 +1,5 @@
 #include "engine/platform/DesktopSystem.h"
 
-#include "engine/core/Log.h"
-
-#include <fmt/format.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -21,6 +18,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "engine/core/Log.h"
 
 extern char** environ;
 
@@ -54,8 +53,8 @@ std::filesystem::path HomeFolder() {
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
         return found->pw_dir;
     }
     return {};
@@ -89,8 +88,7 @@ std::string RefusalReason(std::string_view url) {
     }
     for (size_t i = 0; i < url.size(); ++i) {
         const auto c = static_cast<unsigned char>(url[i]);
-        const bool c1 = c == 0xC2 && i + 1 < url.size() &&
-                        static_cast<unsigned char>(url[i + 1]) >= 0x80 &&
+        const bool c1 = c == 0xC2 && i + 1 < url.size() && static_cast<unsigned char>(url[i + 1]) >= 0x80 &&
                         static_cast<unsigned char>(url[i + 1]) <= 0x9F;
         if (c <= 0x20 || c == 0x7F || c1) {
             return fmt::format("it contains a space or control character at byte {}", i);
@@ -176,9 +174,10 @@ std::filesystem::path DefaultPersistentDataPath(std::string_view company, std::s
         if (ec) {
             temp = "/tmp";
         }
-        Log::Warning(fmt::format("No home folder is known (HOME is unset and the user database "
-                                 "has none); keeping persistent data under '{}'",
-                                 temp.string()));
+        Log::Warning(
+            fmt::format("No home folder is known (HOME is unset and the user database "
+                        "has none); keeping persistent data under '{}'",
+                        temp.string()));
         return temp / tail;
     }
     return home / ".local/share" / tail;
@@ -231,16 +230,15 @@ bool StartDetached(const std::vector<std::string>& arguments, std::string& error
     sigset_t allSignals;
     sigfillset(&allSignals);
     posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     pid_t pid = 0;
     const int code = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (code != 0) {
-        error = fmt::format("starting '{}' failed: {}", program,
-                            std::error_code(code, std::generic_category()).message());
+        error =
+            fmt::format("starting '{}' failed: {}", program, std::error_code(code, std::generic_category()).message());
         return false;
     }
 
@@ -253,9 +251,10 @@ bool StartDetached(const std::vector<std::string>& arguments, std::string& error
             }
         }).detach();
     } catch (const std::system_error& e) {
-        Log::Warning(fmt::format("Started '{}' but cannot reap it ({}); it will stay a zombie until "
-                                 "the game exits",
-                                 program, e.what()));
+        Log::Warning(
+            fmt::format("Started '{}' but cannot reap it ({}); it will stay a zombie until "
+                        "the game exits",
+                        program, e.what()));
     }
     return true;
 }
@@ -274,7 +273,8 @@ bool ShowDesktopNotification(std::string_view appName, std::string_view title, s
     }
     // "--" ends the options, so a title that starts with '-' is shown, not obeyed.
     std::string error;
-    if (!StartDetached({notifier, "--app-name=" + std::string(appName), "--", std::string(title), std::string(text)}, error)) {
+    if (!StartDetached({notifier, "--app-name=" + std::string(appName), "--", std::string(title), std::string(text)},
+                       error)) {
         Log::Warning(fmt::format("The desktop notification was not shown: {}", error));
         return false;
     }

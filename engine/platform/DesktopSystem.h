@@ -3,12 +3,12 @@
 // Desktop (Linux) answers to the platform questions the game asks: where its persistent data
 // lives, how to open an address in the user's browser, and whether there is a network at all.
 
-#include "engine/core/NetworkReachability.h"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/NetworkReachability.h"
 
 struct ifaddrs;
 

@@ -1,7 +1,6 @@
 #include "engine/platform/Haptics.h"
 
 #include <SDL.h>
-
 #include <fmt/format.h>
 
 #include "engine/base/Errors.h"
@@ -54,7 +53,8 @@ Haptics::Rumble Haptics::RumbleOf(HapticType type) {
 
 bool Haptics::Play(HapticType type) {
     if (Name(type).empty())
-        throw ArgumentOutOfRangeError(fmt::format("Haptics::Play: {} is not a haptic kind", static_cast<int32_t>(type)));
+        throw ArgumentOutOfRangeError(
+            fmt::format("Haptics::Play: {} is not a haptic kind", static_cast<int32_t>(type)));
     const bool play = _enabled && type != HapticType::None;
     if (_requests.size() >= RecordLimit) _requests.erase(_requests.begin());
     _requests.push_back(HapticRequest{type, play, World::HasCurrent() ? Time::FrameCount() : 0});

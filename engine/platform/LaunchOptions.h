@@ -12,7 +12,7 @@ namespace engine {
 // The player's command line.
 struct LaunchOptions {
     bool headless = false;
-    std::optional<int64_t> frames;        // stop after this many frames
+    std::optional<int64_t> frames;         // stop after this many frames
     std::optional<double> fixedDeltaTime;  // seconds per frame on a manual clock (repeatable runs)
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> scene;

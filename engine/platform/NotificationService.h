@@ -63,7 +63,9 @@ public:
 // DesktopNotifications that only logs what it delivers.
 class NotificationService : public WorldSystem {
 public:
-    static NotificationService& Of(World& world) { return world.GetOrAddSystem<NotificationService>({FramePhase::AfterFrame}); }
+    static NotificationService& Of(World& world) {
+        return world.GetOrAddSystem<NotificationService>({FramePhase::AfterFrame});
+    }
     static NotificationService& Current() { return Of(World::Current()); }
 
     NotificationService();
@@ -73,7 +75,9 @@ public:
     void SetBackend(std::unique_ptr<NotificationBackend> backend);
 
     void RegisterChannel(const NotificationChannel& channel) { _backend->RegisterChannel(channel); }
-    int32_t Send(const Notification& notification, std::string_view channelId) { return _backend->Send(notification, channelId); }
+    int32_t Send(const Notification& notification, std::string_view channelId) {
+        return _backend->Send(notification, channelId);
+    }
     NotificationStatus Status(int32_t id) const { return _backend->Status(id); }
     void CancelAllDisplayed() { _backend->CancelAllDisplayed(); }
 

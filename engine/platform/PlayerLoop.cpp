@@ -1,21 +1,21 @@
 #include "engine/platform/PlayerLoop.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string_view>
 #include <thread>
 
-#include "engine/core/Clock.h"
+#include <SDL.h>
+
 #include "engine/base/Errors.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/FrameLimiter.h"
-#include "engine/render/backend/GlRenderBackend.h"
-#include "engine/render/assets/Image.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/assets/Image.h"
+#include "engine/render/backend/GlRenderBackend.h"
 
 namespace engine {
 
@@ -90,8 +90,7 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         try {
             window = std::make_unique<SdlWindow>(wo);
         } catch (const EngineError& e) {
-            if (_options.headless)
-                throw EngineError(std::string("a screenshot needs OpenGL, and ") + e.what());
+            if (_options.headless) throw EngineError(std::string("a screenshot needs OpenGL, and ") + e.what());
             Log::Warning(std::string("No window, running headless: ") + e.what());
         }
     }
@@ -151,8 +150,10 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
                 // With vertical sync the swap paces the loop; otherwise the target frame rate
                 // does (the desktop default is 60 so an idle game does not spin a core).
                 int32_t target = world.App().targetFrameRate;
-                if (window->VSync()) target = 0;
-                else if (target <= 0) target = 60;
+                if (window->VSync())
+                    target = 0;
+                else if (target <= 0)
+                    target = 60;
                 limiter.SetTarget(target);
                 const double wait = limiter.Wait(systemClock.MonotonicSeconds());
                 if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));

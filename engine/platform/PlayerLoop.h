@@ -19,8 +19,8 @@ struct PlayerOptions {
     // No window: frames run as fast as they can, with the null renderer unless a screenshot
     // asks for pixels (then an offscreen OpenGL context is used).
     bool headless = false;
-    int64_t frames = -1;          // -1: until the game quits or the window closes
-    double fixedDeltaTime = 0;    // > 0: a manual clock advanced this much per frame
+    int64_t frames = -1;        // -1: until the game quits or the window closes
+    double fixedDeltaTime = 0;  // > 0: a manual clock advanced this much per frame
     // When set, the clock is manual and frame i (from 0) advances it by frameDelta(i) seconds
     // (a replay runs on its record's frame times).
     std::function<double(int64_t)> frameDelta;
@@ -35,7 +35,7 @@ struct PlayerSummary {
     double simulatedSeconds = 0;  // game time at the end
     int64_t drawCalls = 0;        // over the whole run
     int32_t lastFrameDrawCalls = 0;
-    std::string renderer;         // "opengl" or "null"
+    std::string renderer;  // "opengl" or "null"
     int32_t exitCode = 0;
 };
 

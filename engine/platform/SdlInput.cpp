@@ -1,9 +1,9 @@
 #include "engine/platform/SdlInput.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <memory>
+
+#include <SDL.h>
 
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -52,9 +52,12 @@ bool SdlInput::Translate(const SDL_Event& event, InputSystem& input) {
             // Touch screens also report their fingers as a mouse; we have the fingers already.
             if (event.button.which == SDL_TOUCH_MOUSEID) return false;
             int32_t button = -1;
-            if (event.button.button == SDL_BUTTON_LEFT) button = 0;
-            else if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
-            else if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
+            if (event.button.button == SDL_BUTTON_LEFT)
+                button = 0;
+            else if (event.button.button == SDL_BUTTON_RIGHT)
+                button = 1;
+            else if (event.button.button == SDL_BUTTON_MIDDLE)
+                button = 2;
             if (button < 0) return false;
             WindowToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y), x, y);
             input.PushMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, x, y);
@@ -97,8 +100,7 @@ bool SdlInput::Translate(const SDL_Event& event, InputSystem& input) {
                 std::fill(_fingers.begin(), _fingers.end(), -1);
             }
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 

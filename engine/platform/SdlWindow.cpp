@@ -1,8 +1,8 @@
 #include "engine/platform/SdlWindow.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
+
+#include <SDL.h>
 
 #include "engine/base/Errors.h"
 
@@ -34,8 +34,8 @@ SdlWindow::SdlWindow(const WindowOptions& options) : _visible(options.visible) {
     std::string reasons;
     for (const bool gles : {options.preferGles, !options.preferGles}) {
         Attributes(gles);
-        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, flags);
         if (_window == nullptr) {
             reasons += std::string(gles ? "OpenGL ES 3.0 window: " : "OpenGL 3.3 window: ") + SDL_GetError() + "; ";
             continue;

@@ -1,10 +1,5 @@
 #include "engine/prefs/PreferencesStore.h"
 
-#include "engine/base/Errors.h"
-#include "engine/core/Log.h"
-
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -15,9 +10,13 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/base/Errors.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -54,8 +53,8 @@ constexpr CrcTables MakeCrcTables() {
 constexpr CrcTables Crc = MakeCrcTables();
 
 uint32_t Load32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 uint32_t Crc32(std::string_view bytes) {
@@ -65,9 +64,8 @@ uint32_t Crc32(std::string_view bytes) {
     for (; n >= 8; p += 8, n -= 8) {
         const uint32_t lo = Load32(p) ^ c;
         const uint32_t hi = Load32(p + 4);
-        c = Crc[7][lo & 0xFFU] ^ Crc[6][(lo >> 8) & 0xFFU] ^ Crc[5][(lo >> 16) & 0xFFU] ^
-            Crc[4][lo >> 24] ^ Crc[3][hi & 0xFFU] ^ Crc[2][(hi >> 8) & 0xFFU] ^
-            Crc[1][(hi >> 16) & 0xFFU] ^ Crc[0][hi >> 24];
+        c = Crc[7][lo & 0xFFU] ^ Crc[6][(lo >> 8) & 0xFFU] ^ Crc[5][(lo >> 16) & 0xFFU] ^ Crc[4][lo >> 24] ^
+            Crc[3][hi & 0xFFU] ^ Crc[2][(hi >> 8) & 0xFFU] ^ Crc[1][(hi >> 16) & 0xFFU] ^ Crc[0][hi >> 24];
     }
     for (; n > 0; ++p, --n) {
         c = Crc[0][(c ^ *p) & 0xFFU] ^ (c >> 8);
@@ -102,15 +100,14 @@ uint64_t GetLittleEndian(std::string_view bytes, size_t offset, size_t width) {
     return v;
 }
 
-std::string ErrnoText(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 void CheckLength(std::string_view what, size_t length) {
     if (length > std::numeric_limits<uint32_t>::max()) {
-        throw ArgumentError(fmt::format("preferences store: {} of {} bytes exceeds the 4 GiB "
-                                            "limit of the file format",
-                                            what, length));
+        throw ArgumentError(
+            fmt::format("preferences store: {} of {} bytes exceeds the 4 GiB "
+                        "limit of the file format",
+                        what, length));
     }
 }
 
@@ -182,16 +179,14 @@ std::string UtcStamp() {
 template <class Entry>
 std::string Parse(std::string_view bytes, std::vector<Entry>& entries) {
     if (bytes.size() < HeaderSize) {
-        return fmt::format("truncated: {} bytes, shorter than the {}-byte header", bytes.size(),
-                           HeaderSize);
+        return fmt::format("truncated: {} bytes, shorter than the {}-byte header", bytes.size(), HeaderSize);
     }
     if (bytes.substr(0, Magic.size()) != std::string_view(Magic.data(), Magic.size())) {
         return "not a preferences store file (unknown leading bytes)";
     }
     const auto version = static_cast<uint32_t>(GetLittleEndian(bytes, 8, 4));
     if (version != FormatVersion) {
-        return fmt::format("unsupported format version {} (this build reads version {})", version,
-                           FormatVersion);
+        return fmt::format("unsupported format version {} (this build reads version {})", version, FormatVersion);
     }
     const auto storedHeaderCrc = static_cast<uint32_t>(GetLittleEndian(bytes, 28, 4));
     if (storedHeaderCrc != Crc32(bytes.substr(0, 28))) {
@@ -201,19 +196,16 @@ std::string Parse(std::string_view bytes, std::vector<Entry>& entries) {
     const uint64_t bodyLength = GetLittleEndian(bytes, 16, 8);
     const uint64_t available = bytes.size() - HeaderSize;
     if (bodyLength > available) {
-        return fmt::format("truncated: the header announces {} body bytes, the file holds {}",
-                           bodyLength, available);
+        return fmt::format("truncated: the header announces {} body bytes, the file holds {}", bodyLength, available);
     }
     if (bodyLength < available) {
-        return fmt::format("{} unexpected bytes after the {}-byte body", available - bodyLength,
-                           bodyLength);
+        return fmt::format("{} unexpected bytes after the {}-byte body", available - bodyLength, bodyLength);
     }
     const std::string_view body = bytes.substr(HeaderSize);
     const auto storedBodyCrc = static_cast<uint32_t>(GetLittleEndian(bytes, 24, 4));
     const uint32_t bodyCrc = Crc32(body);
     if (storedBodyCrc != bodyCrc) {
-        return fmt::format("body checksum mismatch (stored {:08x}, computed {:08x})",
-                           storedBodyCrc, bodyCrc);
+        return fmt::format("body checksum mismatch (stored {:08x}, computed {:08x})", storedBodyCrc, bodyCrc);
     }
 
     // The checksums make damage unlikely to get this far; these checks keep a file written by
@@ -235,9 +227,7 @@ std::string Parse(std::string_view bytes, std::vector<Entry>& entries) {
     };
     while (pos < body.size()) {
         const size_t start = pos;
-        const auto where = [&] {
-            return fmt::format("entry {} at body offset {}", parsed.size(), start);
-        };
+        const auto where = [&] { return fmt::format("entry {} at body offset {}", parsed.size(), start); };
         const auto tag = static_cast<uint8_t>(body[pos++]);
         Entry entry;
         if (tag != TagString && tag != TagInt) {
@@ -265,8 +255,7 @@ std::string Parse(std::string_view bytes, std::vector<Entry>& entries) {
         parsed.push_back(std::move(entry));
     }
     if (parsed.size() != count) {
-        return fmt::format("the header announces {} entries, the body holds {}", count,
-                           parsed.size());
+        return fmt::format("the header announces {} entries, the body holds {}", count, parsed.size());
     }
     entries = std::move(parsed);
     return {};
@@ -309,15 +298,17 @@ PreferencesStore::LoadResult PreferencesStore::Load() {
     std::string moveError;
     result.backupPath = MoveAside(moveError);
     if (!result.backupPath.empty()) {
-        Log::Error(fmt::format("Preferences store '{}' is unreadable ({}); kept it as '{}' and "
-                               "started with empty preferences",
-                               _file.string(), result.message, result.backupPath.string()));
+        Log::Error(
+            fmt::format("Preferences store '{}' is unreadable ({}); kept it as '{}' and "
+                        "started with empty preferences",
+                        _file.string(), result.message, result.backupPath.string()));
     } else {
         _unreadableInPlace = true;
-        Log::Error(fmt::format("Preferences store '{}' is unreadable ({}); could not move it "
-                               "aside ({}), so it stays in place and will not be overwritten; "
-                               "started with empty preferences",
-                               _file.string(), result.message, moveError));
+        Log::Error(
+            fmt::format("Preferences store '{}' is unreadable ({}); could not move it "
+                        "aside ({}), so it stays in place and will not be overwritten; "
+                        "started with empty preferences",
+                        _file.string(), result.message, moveError));
     }
     return result;
 }
@@ -326,8 +317,7 @@ std::filesystem::path PreferencesStore::MoveAside(std::string& message) {
     const std::string base = _file.string() + ".unreadable-" + UtcStamp();
     for (int n = 1; n <= 10000; ++n) {
         std::filesystem::path candidate = n == 1 ? base : fmt::format("{}-{}", base, n);
-        int rc = ::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(),
-                             RENAME_NOREPLACE);
+        int rc = ::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // No exclusive rename on this file system: a hard link fails on an existing name
             // just the same, and then the old name can go.
@@ -369,15 +359,15 @@ void PreferencesStore::RemoveLeftoverTemporaries() const {
         std::error_code removeError;
         std::filesystem::remove(it->path(), removeError);
         if (removeError) {
-            Log::Warning(fmt::format("Preferences store '{}': cannot remove the leftover "
-                                     "temporary file '{}': {}",
-                                     _file.string(), it->path().string(), removeError.message()));
+            Log::Warning(
+                fmt::format("Preferences store '{}': cannot remove the leftover "
+                            "temporary file '{}': {}",
+                            _file.string(), it->path().string(), removeError.message()));
         }
     }
 }
 
-std::vector<PreferencesStore::Entry>::const_iterator PreferencesStore::Find(
-    std::string_view key) const {
+std::vector<PreferencesStore::Entry>::const_iterator PreferencesStore::Find(std::string_view key) const {
     auto it = std::lower_bound(_entries.begin(), _entries.end(), key,
                                [](const Entry& e, std::string_view k) { return e.key < k; });
     return it != _entries.end() && it->key == key ? it : _entries.end();
@@ -482,15 +472,16 @@ bool PreferencesStore::Save() {
         return true;
     }
     const auto fail = [this](std::string_view what, int error) {
-        Log::Error(fmt::format("Preferences store '{}': could not save, {}: {}", _file.string(),
-                               what, ErrnoText(error)));
+        Log::Error(
+            fmt::format("Preferences store '{}': could not save, {}: {}", _file.string(), what, ErrnoText(error)));
         return false;
     };
     if (_unreadableInPlace) {
-        Log::Error(fmt::format("Preferences store '{}': not saving over the unreadable file that "
-                               "could not be moved aside; load the store again once it is dealt "
-                               "with",
-                               _file.string()));
+        Log::Error(
+            fmt::format("Preferences store '{}': not saving over the unreadable file that "
+                        "could not be moved aside; load the store again once it is dealt "
+                        "with",
+                        _file.string()));
         return false;
     }
 

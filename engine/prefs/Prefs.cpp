@@ -7,9 +7,7 @@
 namespace engine {
 
 namespace {
-PreferencesStore& Store() {
-    return PrefsSystem::Of(World::Current()).Store();
-}
+PreferencesStore& Store() { return PrefsSystem::Of(World::Current()).Store(); }
 }  // namespace
 
 bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }

@@ -30,9 +30,24 @@ enum class PrimitiveType : int32_t { Sphere = 0, Capsule = 1, Cylinder = 2, Cube
 enum class BlendMode : int32_t { Opaque = 0, Alpha = 1, Additive = 2, Premultiplied = 3, Multiply = 4 };
 enum class CullMode : int32_t { Off = 0, Front = 1, Back = 2 };
 enum class CompareFunction : int32_t {
-    Disabled = 0, Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7, Always = 8,
+    Disabled = 0,
+    Never = 1,
+    Less = 2,
+    Equal = 3,
+    LessEqual = 4,
+    Greater = 5,
+    NotEqual = 6,
+    GreaterEqual = 7,
+    Always = 8,
 };
-enum class StencilOp : int32_t { Keep = 0, Zero = 1, Replace = 2, IncrementSaturate = 3, DecrementSaturate = 4, Invert = 5 };
+enum class StencilOp : int32_t {
+    Keep = 0,
+    Zero = 1,
+    Replace = 2,
+    IncrementSaturate = 3,
+    DecrementSaturate = 4,
+    Invert = 5
+};
 
 enum class RenderTextureFormat : int32_t { ARGB32 = 0, Depth = 1, ARGBHalf = 2 };
 enum class FilterMode : int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
@@ -52,8 +67,10 @@ inline constexpr int32_t Overlay = 4000;
 
 // Names for scene files.
 inline void DeclareEnum(EnumDeclaration<ShadowCastingMode>& e) {
-    e.Value("Off", ShadowCastingMode::Off).Value("On", ShadowCastingMode::On)
-        .Value("TwoSided", ShadowCastingMode::TwoSided).Value("ShadowsOnly", ShadowCastingMode::ShadowsOnly);
+    e.Value("Off", ShadowCastingMode::Off)
+        .Value("On", ShadowCastingMode::On)
+        .Value("TwoSided", ShadowCastingMode::TwoSided)
+        .Value("ShadowsOnly", ShadowCastingMode::ShadowsOnly);
 }
 inline void DeclareEnum(EnumDeclaration<LightType>& e) {
     e.Value("Spot", LightType::Spot).Value("Directional", LightType::Directional).Value("Point", LightType::Point);
@@ -62,18 +79,22 @@ inline void DeclareEnum(EnumDeclaration<LightShadows>& e) {
     e.Value("None", LightShadows::None).Value("Hard", LightShadows::Hard).Value("Soft", LightShadows::Soft);
 }
 inline void DeclareEnum(EnumDeclaration<ShadowQuality>& e) {
+    // clang-format off
     e.Value("Disable", ShadowQuality::Disable).Value("HardOnly", ShadowQuality::HardOnly).Value("All", ShadowQuality::All);
 }
 inline void DeclareEnum(EnumDeclaration<FogMode>& e) {
     e.Value("Linear", FogMode::Linear).Value("Exponential", FogMode::Exponential)
+        // clang-format on
         .Value("ExponentialSquared", FogMode::ExponentialSquared);
 }
 inline void DeclareEnum(EnumDeclaration<AmbientMode>& e) {
     e.Value("Skybox", AmbientMode::Skybox).Value("Trilight", AmbientMode::Trilight).Value("Flat", AmbientMode::Flat);
 }
 inline void DeclareEnum(EnumDeclaration<CameraClearFlags>& e) {
-    e.Value("Skybox", CameraClearFlags::Skybox).Value("SolidColor", CameraClearFlags::SolidColor)
-        .Value("Depth", CameraClearFlags::Depth).Value("Nothing", CameraClearFlags::Nothing);
+    e.Value("Skybox", CameraClearFlags::Skybox)
+        .Value("SolidColor", CameraClearFlags::SolidColor)
+        .Value("Depth", CameraClearFlags::Depth)
+        .Value("Nothing", CameraClearFlags::Nothing);
 }
 inline void DeclareEnum(EnumDeclaration<LineAlignment>& e) {
     e.Value("View", LineAlignment::View).Value("TransformZ", LineAlignment::TransformZ);

@@ -1,7 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
-#include "engine/render/components/Light.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/components/Light.h"
 
 namespace engine {
 

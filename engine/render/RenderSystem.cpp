@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/StableSort.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/base/StableSort.h"
 #include "engine/core/Transform.h"
-#include "engine/render/components/Camera.h"
-#include "engine/render/components/Light.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
-#include "engine/render/components/MeshRenderer.h"
-#include "engine/render/backend/NullRenderBackend.h"
-#include "engine/render/components/ParticleSystem.h"
 #include "engine/render/assets/RenderTexture.h"
+#include "engine/render/backend/NullRenderBackend.h"
 #include "engine/render/batching/StaticBatch.h"
+#include "engine/render/components/Camera.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/ParticleSystem.h"
 #include "engine/render/components/TrailRenderer.h"
 
 namespace engine {
@@ -199,9 +199,7 @@ void RenderSystem::SetTarget(const RenderTexture& target, const Viewport& viewpo
 
 void RenderSystem::Clear(bool color, const Color& clearColor, bool depth) { _backend->Clear(color, clearColor, depth); }
 
-void RenderSystem::SetView(const ViewConstants& constants) {
-    _backend->SetView(constants);
-}
+void RenderSystem::SetView(const ViewConstants& constants) { _backend->SetView(constants); }
 
 void RenderSystem::Submit(const DrawItem& item, bool shadow, bool batched) {
     _backend->Draw(item);
@@ -211,8 +209,8 @@ void RenderSystem::Submit(const DrawItem& item, bool shadow, bool batched) {
     if (batched) ++_stats.batchedDrawCalls;
 }
 
-void RenderSystem::DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& material,
-                            const Matrix4x4& objectToWorld, int32_t pass, const ShaderProperties* properties) {
+void RenderSystem::DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& material, const Matrix4x4& objectToWorld,
+                            int32_t pass, const ShaderProperties* properties) {
     if (subMesh < 0 || subMesh >= mesh.SubMeshCount() || mesh.IndexCount(subMesh) == 0) return;
     DrawItem item{&mesh, mesh.IndexStart(subMesh), mesh.IndexCount(subMesh), &material, 0, objectToWorld, properties};
     const int32_t passes = material.GetShader()->PassCount();
@@ -265,7 +263,8 @@ void RenderSystem::ReleaseTemporary(const std::shared_ptr<RenderTexture>& textur
 
 void RenderSystem::TrimTemporaries() {
     // Targets nobody asked for in a while go, so that a one-off size does not stay allocated.
-    std::erase_if(_temporaries, [&](const TempTexture& t) { return !t.inUse && _framesRendered - t.lastUsedFrame > 60; });
+    std::erase_if(_temporaries,
+                  [&](const TempTexture& t) { return !t.inUse && _framesRendered - t.lastUsedFrame > 60; });
 }
 
 ViewConstants RenderSystem::MakeViewConstants(const Camera& camera, const Matrix4x4& view,
@@ -384,8 +383,8 @@ void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* rep
     for (std::size_t i = 0; i < draws.size();) {
         const QueuedDraw& q = draws[i];
         const Material* material = replacement != nullptr ? replacement : q.draw.material;
-        DrawItem item{q.draw.mesh, q.draw.indexStart, q.draw.indexCount, material, 0, q.draw.objectToWorld,
-                      q.properties};
+        DrawItem item{q.draw.mesh, q.draw.indexStart,    q.draw.indexCount, material,
+                      0,           q.draw.objectToWorld, q.properties};
         item.receiveShadows = q.renderer != nullptr ? q.renderer->ReceiveShadows() : true;
         std::size_t next = i + 1;
         bool combined = false;
@@ -520,8 +519,8 @@ void RenderSystem::RenderDepthTextures(Camera& camera, const RenderView& view, c
         {DepthTextureDepth, "_CameraDepthTexture", RenderTextureFormat::Depth, _depthOnly.get(), Color::Black()},
         {DepthTextureDepthNormals, "_CameraDepthNormalsTexture", RenderTextureFormat::ARGB32, _depthNormals.get(),
          Color(0.5f, 0.5f, 1.0f, 1.0f)},
-        {DepthTextureMotionVectors, "_CameraMotionVectorsTexture", RenderTextureFormat::ARGB32,
-         _motionVectors.get(), Color(0.5f, 0.5f, 0.0f, 1.0f)},
+        {DepthTextureMotionVectors, "_CameraMotionVectorsTexture", RenderTextureFormat::ARGB32, _motionVectors.get(),
+         Color(0.5f, 0.5f, 0.0f, 1.0f)},
     };
     for (const Pass& p : passes) {
         if ((mode & p.flag) == 0) continue;
@@ -556,8 +555,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     const SceneObject& owner = camera.Owner();
     for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
         Component& c = owner.ComponentAt(i);
-        if ((c.TypeInfo().hooks & HookRenderImage) != 0 && c.IsAlive() && c.IsActiveAndEnabled())
-            effects.push_back(&c);
+        if ((c.TypeInfo().hooks & HookRenderImage) != 0 && c.IsAlive() && c.IsActiveAndEnabled()) effects.push_back(&c);
     }
 
     RenderShadowMap(camera, rv, k);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/render/batching/DynamicBatcher.h"
-#include "engine/render/assets/Image.h"
 #include "engine/render/QualitySettings.h"
-#include "engine/render/backend/RenderBackend.h"
 #include "engine/render/RenderOverlay.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/assets/Image.h"
+#include "engine/render/backend/RenderBackend.h"
+#include "engine/render/batching/DynamicBatcher.h"
 #include "engine/render/components/Renderer.h"
 
 namespace engine {

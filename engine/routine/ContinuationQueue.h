@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/World.h"
 #include "engine/base/InlineFunction.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

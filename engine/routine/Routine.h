@@ -7,9 +7,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/base/InlineFunction.h"
 #include "engine/routine/RoutineRecord.h"
 #include "engine/routine/Wait.h"
-#include "engine/base/InlineFunction.h"
 #include "engine/tween/TweenControls.h"
 
 namespace engine {
@@ -81,7 +81,9 @@ public:
     };
     struct NextFrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) const { detail::SuspendForPasses(h.promise().record, h, detail::RoutineWait::NextFrame); }
+        void await_suspend(Handle h) const {
+            detail::SuspendForPasses(h.promise().record, h, detail::RoutineWait::NextFrame);
+        }
         void await_resume() const noexcept {}
     };
     struct EndOfFrameAwaiter {
@@ -165,9 +167,7 @@ public:
         }
         template <class T>
             requires detail::PollableResult<std::decay_t<T>>
-        auto await_transform(T&& awaited) const -> PollAwaiter<std::decay_t<T>> {
-            return {std::forward<T>(awaited)};
-        }
+        auto await_transform(T&& awaited) const -> PollAwaiter<std::decay_t<T>> { return {std::forward<T>(awaited)}; }
     };
 
     Routine() = default;

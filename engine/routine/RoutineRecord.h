@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "engine/routine/Segment.h"
 #include "engine/base/InlineFunction.h"
+#include "engine/routine/Segment.h"
 
 namespace engine::detail {
 
@@ -45,7 +45,7 @@ struct RoutineRecord {
     uint32_t serial = 0;  // 0 while free
     uint8_t segment = 0;  // the Segment's number
     RoutineWait wait = RoutineWait::None;
-    bool polled = false;    // has an entry in its segment's list of per-pass waits
+    bool polled = false;  // has an entry in its segment's list of per-pass waits
     bool running = false;
     bool stopRequested = false;
     bool finished = false;  // the outermost routine has returned

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/base/Errors.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -145,7 +145,9 @@ public:
         if (size <= 4096) return Fine + 2;
         return Classes;
     }
-    static std::size_t SizeOf(int k) { return k < Fine ? std::size_t(16) * std::size_t(k + 1) : std::size_t(1024) << (k - Fine); }
+    static std::size_t SizeOf(int k) {
+        return k < Fine ? std::size_t(16) * std::size_t(k + 1) : std::size_t(1024) << (k - Fine);
+    }
     void* Allocate(std::size_t size) {
         const int k = ClassOf(size);
         if (k >= Classes) return ::operator new(size);
@@ -227,8 +229,8 @@ RoutineScheduler* RoutineScheduler::Instance() { return gInstance; }
 RoutineScheduler& RoutineScheduler::Current() {
     if (gInstance != nullptr) return *gInstance;
     World& world = World::Current();
-    auto& scheduler = world.GetOrAddSystem<RoutineScheduler>(
-        {FramePhase::FixedStep, FramePhase::AfterFrame, FramePhase::EndOfFrame});
+    auto& scheduler =
+        world.GetOrAddSystem<RoutineScheduler>({FramePhase::FixedStep, FramePhase::AfterFrame, FramePhase::EndOfFrame});
     // The frame order runs the frame's routines before its tweens; a tween pool made earlier
     // moves behind the scheduler.
     if (TweenManager* tweens = world.FindSystem<TweenManager>()) {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/InlineFunction.h"
 #include "engine/core/World.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineRecord.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/Segment.h"
-#include "engine/base/InlineFunction.h"
 
 namespace engine {
 
@@ -107,7 +107,9 @@ private:
         std::vector<Entry> due;
     };
 
-    detail::RoutineRecord& Record(uint32_t index) { return _blocks[index >> BlockShift]->records[index & (BlockSize - 1)]; }
+    detail::RoutineRecord& Record(uint32_t index) {
+        return _blocks[index >> BlockShift]->records[index & (BlockSize - 1)];
+    }
     const detail::RoutineRecord& Record(uint32_t index) const {
         return _blocks[index >> BlockShift]->records[index & (BlockSize - 1)];
     }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/base/Errors.h"
+#include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Wait.h"

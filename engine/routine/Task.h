@@ -190,7 +190,9 @@ public:
     // False for a default-made task, which stands for nothing.
     bool IsValid() const { return _state != nullptr; }
     bool IsCompleted() const { return _state != nullptr && _state->IsCompleted(); }
-    bool IsCompletedSuccessfully() const { return _state != nullptr && _state->Status() == detail::TaskStatus::Succeeded; }
+    bool IsCompletedSuccessfully() const {
+        return _state != nullptr && _state->Status() == detail::TaskStatus::Succeeded;
+    }
     bool IsFaulted() const { return _state != nullptr && _state->Status() == detail::TaskStatus::Faulted; }
     bool IsCanceled() const { return _state != nullptr && _state->Status() == detail::TaskStatus::Canceled; }
 
@@ -210,9 +212,7 @@ public:
         s->TrySetResult(std::move(value));
         return Task(s);
     }
-    static Task Completed()
-        requires std::is_void_v<T>
-    {
+    static Task Completed() requires std::is_void_v<T> {
         auto* s = new detail::TaskState<void>();
         s->TrySetResult();
         return Task(s);

@@ -54,15 +54,11 @@ public:
     void SetResult(U value) {
         if (!TrySetResult(std::move(value))) Refuse();
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
+    bool TrySetResult() requires std::is_void_v<T> {
         Check();
         return _state->TrySetResult();
     }
-    void SetResult()
-        requires std::is_void_v<T>
-    {
+    void SetResult() requires std::is_void_v<T> {
         if (!TrySetResult()) Refuse();
     }
 

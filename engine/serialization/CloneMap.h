@@ -43,7 +43,8 @@ private:
     };
     Slot& Probe(const Object* original) {
         const std::size_t mask = _slots.size() - 1;
-        std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(original) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
+        std::size_t i =
+            static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(original) >> 4) * 0x9E3779B97F4A7C15ull) & mask;
         while (_slots[i].original != nullptr && _slots[i].original != original) i = (i + 1) & mask;
         return _slots[i];
     }

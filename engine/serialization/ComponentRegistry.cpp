@@ -1,10 +1,10 @@
 #include "engine/serialization/ComponentRegistry.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+
+#include <cxxabi.h>
 
 #include "engine/core/Transform.h"
 
@@ -39,9 +39,12 @@ std::string ShortName(const std::string& qualified) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < qualified.size(); ++i) {
         const char c = qualified[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (depth == 0 && c == ':' && i + 1 < qualified.size() && qualified[i + 1] == ':') start = i + 2;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && c == ':' && i + 1 < qualified.size() && qualified[i + 1] == ':')
+            start = i + 2;
     }
     return qualified.substr(start);
 }

@@ -45,7 +45,7 @@ public:
         c.describe = &DescriptionOf<T>;
         c.fieldsOf = [](Component* component) -> void* { return static_cast<T*>(component); };
         if constexpr (std::is_base_of_v<Transform, T>) {
-            if constexpr (requires(std::string name, Transform* parent) { T::CreateObject(std::move(name), parent); })
+            if constexpr (requires(std::string name, Transform * parent) { T::CreateObject(std::move(name), parent); })
                 c.createObject = [](std::string name, Transform* parent) -> SceneObject& {
                     return T::CreateObject(std::move(name), parent);
                 };
@@ -77,6 +77,6 @@ struct ComponentRegistration {
 #define GR_REGISTRATION_CONCAT(a, b) GR_REGISTRATION_CONCAT_INNER(a, b)
 // Registers a component class by name, beside its definition (in its .cpp file):
 //   GR_REGISTER_COMPONENT(PlayerInput);
-#define GR_REGISTER_COMPONENT(...)                                                                  \
+#define GR_REGISTER_COMPONENT(...)                                                                     \
     [[maybe_unused]] static const ::engine::ComponentRegistration<__VA_ARGS__> GR_REGISTRATION_CONCAT( \
         grComponentRegistration_, __LINE__) {}

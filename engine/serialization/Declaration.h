@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/base/Errors.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -64,17 +64,24 @@ void DeclareFields();
 void DeclareEnum();
 
 template <class T>
-concept HasMemberDeclaration = requires { &T::DeclareFields; };
+concept HasMemberDeclaration = requires {
+    &T::DeclareFields;
+};
 template <class T>
-concept HasFreeDeclaration = requires(Declaration<T>& d) { DeclareFields(d); };
+concept HasFreeDeclaration = requires(Declaration<T>& d) {
+    DeclareFields(d);
+};
 template <class E>
-concept HasEnumDeclaration = requires(EnumDeclaration<E>& e) { DeclareEnum(e); };
+concept HasEnumDeclaration = requires(EnumDeclaration<E>& e) {
+    DeclareEnum(e);
+};
 
 // The class whose Declaration a member DeclareFields takes: T itself, or the base class that
 // declared it (a subclass without a declaration of its own inherits its base's fields).
 template <class F>
 struct DeclaredClassOf {
-    static_assert(sizeof(F) == 0, "DeclareFields must be a static member: static void DeclareFields(engine::Declaration<Class>& d)");
+    static_assert(sizeof(F) == 0,
+                  "DeclareFields must be a static member: static void DeclareFields(engine::Declaration<Class>& d)");
     using type = void;
 };
 template <class C>
@@ -133,7 +140,9 @@ public:
         f.name = std::string(name);
         f.offset = detail::BaseOffset<T, C>();
         f.type = &ValueTypeOf<V>();
-        f.get = [getter](const void* self, void* out) { *static_cast<V*>(out) = (static_cast<const C*>(self)->*getter)(); };
+        f.get = [getter](const void* self, void* out) {
+            *static_cast<V*>(out) = (static_cast<const C*>(self)->*getter)();
+        };
         f.set = [setter](void* self, const void* in) { (static_cast<C*>(self)->*setter)(*static_cast<const V*>(in)); };
         AddField(std::move(f));
         return *this;
@@ -142,7 +151,8 @@ public:
     // Takes in the fields and methods of a base class, ahead of this class's own.
     template <class B>
     Declaration& Base() {
-        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>() needs a base class of the declared one");
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>,
+                      "Base<B>() needs a base class of the declared one");
         const TypeDescription& base = DescriptionOf<B>();
         const std::ptrdiff_t shift = detail::BaseOffset<T, B>();
         for (const FieldInfo& f : base.fields) {
@@ -168,11 +178,15 @@ public:
     }
     template <class C, class R, class P>
     Declaration& Method(std::string_view name, R (C::*method)(P)) {
-        return OneArgument<C, P>(name, [method](C* self, auto&& value) { (self->*method)(std::forward<decltype(value)>(value)); });
+        return OneArgument<C, P>(name, [method](C* self, auto&& value) {
+            (self->*method)(std::forward<decltype(value)>(value));
+        });
     }
     template <class C, class R, class P>
     Declaration& Method(std::string_view name, R (C::*method)(P) const) {
-        return OneArgument<C, P>(name, [method](C* self, auto&& value) { (self->*method)(std::forward<decltype(value)>(value)); });
+        return OneArgument<C, P>(name, [method](C* self, auto&& value) {
+            (self->*method)(std::forward<decltype(value)>(value));
+        });
     }
 
     // Math-like values: written as [a, b, c] in field order.
@@ -353,7 +367,8 @@ struct ValueTraits {
             v.hasReferences = d.hasReferences;
         } else {
             static_assert(sizeof(T) == 0,
-                          "this type cannot be a declared field: give it a DeclareFields function or a ValueTraits specialisation");
+                          "this type cannot be a declared field: give it a DeclareFields function or a ValueTraits "
+                          "specialisation");
         }
     }
 
@@ -389,7 +404,8 @@ struct ValueTraits<std::vector<U, A>> {
 template <class A>
 struct ValueTraits<std::vector<bool, A>> {
     static void Describe(ValueType&) {
-        static_assert(sizeof(A) == 0, "std::vector<bool> has no addressable elements: use std::vector<uint8_t> or a list of structs");
+        static_assert(sizeof(A) == 0,
+                      "std::vector<bool> has no addressable elements: use std::vector<uint8_t> or a list of structs");
     }
 };
 

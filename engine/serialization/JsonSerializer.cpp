@@ -14,7 +14,8 @@ public:
     Object* Resolve(const json::Json& value, json::ReadContext& ctx) override {
         auto id = value.is_object() ? value.find("instanceId") : value.end();
         if (!value.is_object() || id == value.end() || !id->is_number_integer())
-            json::Fail(ctx, "expected null or {\"instanceId\": number} for a reference, found " + json::Describe(value));
+            json::Fail(ctx,
+                       "expected null or {\"instanceId\": number} for a reference, found " + json::Describe(value));
         const int64_t wanted = id->get<int64_t>();
         if (World::HasCurrent()) {
             World& world = World::Current();
@@ -36,7 +37,8 @@ std::string JsonSerializer::ToJson(const ValueType& type, const void* value, boo
     return pretty ? j.dump(2) : j.dump();
 }
 
-void JsonSerializer::FromJsonOverwrite(std::string_view text, const ValueType& type, void* value, std::string_view source) {
+void JsonSerializer::FromJsonOverwrite(std::string_view text, const ValueType& type, void* value,
+                                       std::string_view source) {
     const std::string name = source.empty() ? std::string("<json text>") : std::string(source);
     const json::Json j = json::Parse(text, name);
     InstanceIds ids;

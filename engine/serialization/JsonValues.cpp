@@ -1,7 +1,5 @@
 #include "engine/serialization/JsonValues.h"
 
-#include <fmt/format.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -10,8 +8,10 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/core/Component.h"
+#include <fmt/format.h>
+
 #include "engine/base/Errors.h"
+#include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/serialization/EnumDescription.h"
 #include "engine/serialization/MethodCalls.h"
@@ -33,9 +33,12 @@ std::string Path::Pointer() const {
             continue;
         }
         for (char c : s.key) {
-            if (c == '~') out += "~0";
-            else if (c == '/') out += "~1";
-            else out += c;
+            if (c == '~')
+                out += "~0";
+            else if (c == '/')
+                out += "~1";
+            else
+                out += c;
         }
     }
     return out;
@@ -85,10 +88,14 @@ double ReadNumber(const ValueType& type, const Json& j, ReadContext& ctx) {
         v = j.get<double>();
     } else if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
-        if (s == "Infinity" || s == "+Infinity") v = std::numeric_limits<double>::infinity();
-        else if (s == "-Infinity") v = -std::numeric_limits<double>::infinity();
-        else if (s == "NaN") v = std::numeric_limits<double>::quiet_NaN();
-        else Expected(ctx, "a number (or \"Infinity\", \"-Infinity\", \"NaN\") for a " + type.name, j);
+        if (s == "Infinity" || s == "+Infinity")
+            v = std::numeric_limits<double>::infinity();
+        else if (s == "-Infinity")
+            v = -std::numeric_limits<double>::infinity();
+        else if (s == "NaN")
+            v = std::numeric_limits<double>::quiet_NaN();
+        else
+            Expected(ctx, "a number (or \"Infinity\", \"-Infinity\", \"NaN\") for a " + type.name, j);
     } else {
         Expected(ctx, "a number for a " + type.name, j);
     }
@@ -103,8 +110,10 @@ void ReadInteger(const ValueType& type, void* value, const Json& j, ReadContext&
     if (j.is_number_unsigned()) {
         const uint64_t u = j.get<uint64_t>();
         if (u > type.maximum) Fail(ctx, "the number " + j.dump() + " is out of range" + range);
-        if (type.isSigned) type.setSigned(value, static_cast<int64_t>(u));
-        else type.setUnsigned(value, u);
+        if (type.isSigned)
+            type.setSigned(value, static_cast<int64_t>(u));
+        else
+            type.setUnsigned(value, u);
     } else if (j.is_number_integer()) {
         const int64_t i = j.get<int64_t>();
         if ((!type.isSigned && i < 0) || (type.isSigned && i < type.minimum) ||
@@ -116,8 +125,10 @@ void ReadInteger(const ValueType& type, void* value, const Json& j, ReadContext&
         if (!std::isfinite(d) || std::trunc(d) != d) Expected(ctx, "a whole number for a " + type.name, j);
         if (d < (type.isSigned ? static_cast<double>(type.minimum) : 0.0) || d > static_cast<double>(type.maximum))
             Fail(ctx, "the number " + j.dump() + " is out of range" + range);
-        if (type.isSigned) type.setSigned(value, static_cast<int64_t>(d));
-        else type.setUnsigned(value, static_cast<uint64_t>(d));
+        if (type.isSigned)
+            type.setSigned(value, static_cast<int64_t>(d));
+        else
+            type.setUnsigned(value, static_cast<uint64_t>(d));
     } else {
         Expected(ctx, "a whole number for a " + type.name, j);
     }
@@ -143,7 +154,9 @@ void ReadEnum(const ValueType& type, void* value, const Json& j, ReadContext& ct
             const Json& item = j[i];
             if (!item.is_string()) Expected(ctx, "a name of " + type.name, item);
             auto v = e.ValueOf(item.get_ref<const std::string&>());
-            if (!v) Fail(ctx, "'" + item.get<std::string>() + "' is not a value of " + type.name + "; expected " + expected());
+            if (!v)
+                Fail(ctx,
+                     "'" + item.get<std::string>() + "' is not a value of " + type.name + "; expected " + expected());
             bits |= *v;
         }
         type.setSigned(value, bits);
@@ -189,8 +202,8 @@ void ReadStruct(const ValueType& type, void* value, const Json& j, ReadContext& 
         if (!d.readText(value, j.get_ref<const std::string&>()))
             Fail(ctx, Describe(j) + " is not a " + d.name + " (expected \"#RRGGBB\" or \"#RRGGBBAA\")");
     } else {
-        std::string what = d.arrayForm ? "a list of " + std::to_string(d.fields.size()) + " numbers [" + d.FieldNames() +
-                                             "] or an object"
+        std::string what = d.arrayForm ? "a list of " + std::to_string(d.fields.size()) + " numbers [" +
+                                             d.FieldNames() + "] or an object"
                                        : "an object";
         if (d.readText != nullptr) what += " or a \"#RRGGBB\" text";
         Expected(ctx, what + " for a " + d.name, j);
@@ -202,8 +215,8 @@ void ReadList(const ValueType& type, void* value, const Json& j, ReadContext& ct
     const std::size_t n = j.size();
     if (type.kind == ValueKind::FixedArray) {
         if (n > type.fixedSize)
-            Fail(ctx, "expected at most " + std::to_string(type.fixedSize) + " values for an " + type.name + ", found " +
-                          std::to_string(n));
+            Fail(ctx, "expected at most " + std::to_string(type.fixedSize) + " values for an " + type.name +
+                          ", found " + std::to_string(n));
     } else {
         type.resize(value, n);
     }
@@ -275,7 +288,8 @@ void ReadArgument(ArgumentKind kind, const MethodInfo& method, ArgumentValue& ou
                         fitted = method.adaptArgument(&so->ComponentAt(i));
                 }
                 if (fitted == nullptr)
-                    Fail(ctx, method.name + " takes a " + method.argumentType + ", and " + DescribeObject(o) + " is not one");
+                    Fail(ctx, method.name + " takes a " + method.argumentType + ", and " + DescribeObject(o) +
+                                  " is not one");
                 o = fitted;
             }
             out = ArgumentValue::ObjectRef(o);
@@ -350,8 +364,10 @@ void Read(const ValueType& type, void* value, const Json& j, ReadContext& ctx) {
         case ValueKind::List:
         case ValueKind::FixedArray: ReadList(type, value, j, ctx); return;
         case ValueKind::Optional:
-            if (j.is_null()) type.reset(value);
-            else Read(*type.element, type.emplace(value), j, ctx);
+            if (j.is_null())
+                type.reset(value);
+            else
+                Read(*type.element, type.emplace(value), j, ctx);
             return;
         case ValueKind::Map: ReadMap(type, value, j, ctx); return;
         case ValueKind::Reference: ReadReference(type, value, j, ctx); return;
@@ -461,7 +477,8 @@ Json Write(const ValueType& type, const void* value, ReferenceForm refs) {
         case ValueKind::FixedArray: {
             Json out = Json::array();
             const std::size_t n = type.size(value);
-            for (std::size_t i = 0; i < n; ++i) out.push_back(Write(*type.element, type.at(const_cast<void*>(value), i), refs));
+            for (std::size_t i = 0; i < n; ++i)
+                out.push_back(Write(*type.element, type.at(const_cast<void*>(value), i), refs));
             return out;
         }
         case ValueKind::Optional:

@@ -5,14 +5,14 @@
 // clips) and the game's run reports go through it, and public headers expose the engine's own
 // types instead.
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -37,7 +37,11 @@ inline void DeclareFields(Declaration<Vector3Int>& d) {
     d.Field("x", &Vector3Int::x).Field("y", &Vector3Int::y).Field("z", &Vector3Int::z).WrittenAsArray();
 }
 inline void DeclareFields(Declaration<Quaternion>& d) {
-    d.Field("x", &Quaternion::x).Field("y", &Quaternion::y).Field("z", &Quaternion::z).Field("w", &Quaternion::w).WrittenAsArray();
+    d.Field("x", &Quaternion::x)
+        .Field("y", &Quaternion::y)
+        .Field("z", &Quaternion::z)
+        .Field("w", &Quaternion::w)
+        .WrittenAsArray();
 }
 
 namespace detail {
@@ -62,7 +66,11 @@ inline void DeclareFields(Declaration<Color32>& d) {
     d.ReadFromText<&detail::Color32FromHex>();
 }
 inline void DeclareFields(Declaration<Rect>& d) {
-    d.Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height).WrittenAsArray();
+    d.Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height)
+        .WrittenAsArray();
 }
 inline void DeclareFields(Declaration<Bounds>& d) {
     d.Field("center", &Bounds::center).Field("extents", &Bounds::extents);

@@ -73,11 +73,11 @@ template <class T>
 using Bare = std::remove_cvref_t<T>;
 // The parentheses keep clang-format 14 from reading `>> &&` as an rvalue reference.
 template <class T>
-constexpr bool IsObjectPointer =
-    (std::is_pointer_v<Bare<T>> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Bare<T>>>>);
+constexpr bool IsObjectPointer = (std::is_pointer_v<Bare<T>> &&
+                                  std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<Bare<T>>>>);
 template <class T>
-constexpr bool IsObjectReference =
-    (std::is_reference_v<T> && std::is_class_v<Bare<T>> && std::is_base_of_v<Object, Bare<T>>);
+constexpr bool IsObjectReference = (std::is_reference_v<T> && std::is_class_v<Bare<T>> &&
+                                    std::is_base_of_v<Object, Bare<T>>);
 }  // namespace detail
 
 // How a C++ parameter or event argument type maps onto ArgumentValue. Unsupported types fail to
@@ -86,27 +86,39 @@ template <class P>
 struct ArgumentTraits {
     using B = detail::Bare<P>;
     static constexpr ArgumentKind Kind = [] {
-        if constexpr (std::is_same_v<B, bool>) return ArgumentKind::Bool;
-        else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) return ArgumentKind::Integer;
-        else if constexpr (std::is_floating_point_v<B>) return ArgumentKind::Float;
+        if constexpr (std::is_same_v<B, bool>)
+            return ArgumentKind::Bool;
+        else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>)
+            return ArgumentKind::Integer;
+        else if constexpr (std::is_floating_point_v<B>)
+            return ArgumentKind::Float;
         else if constexpr (std::is_same_v<B, std::string> || std::is_same_v<B, std::string_view>)
             return ArgumentKind::String;
-        else if constexpr (detail::IsObjectPointer<P> || detail::IsObjectReference<P>) return ArgumentKind::Object;
-        else static_assert(sizeof(P) == 0, "a file-callable method or scene event argument must be a bool, number, enum, string or object");
+        else if constexpr (detail::IsObjectPointer<P> || detail::IsObjectReference<P>)
+            return ArgumentKind::Object;
+        else
+            static_assert(
+                sizeof(P) == 0,
+                "a file-callable method or scene event argument must be a bool, number, enum, string or object");
     }();
 
     // The object class a pointer or reference parameter wants.
-    using ObjectClass = std::conditional_t<detail::IsObjectPointer<P>,
-                                           std::remove_cv_t<std::remove_pointer_t<B>>,
+    using ObjectClass = std::conditional_t<detail::IsObjectPointer<P>, std::remove_cv_t<std::remove_pointer_t<B>>,
                                            std::conditional_t<detail::IsObjectReference<P>, B, Object>>;
 
     static ArgumentValue To(const P& v) {
-        if constexpr (Kind == ArgumentKind::Bool) return ArgumentValue::Bool(v);
-        else if constexpr (Kind == ArgumentKind::Integer) return ArgumentValue::Integer(static_cast<int64_t>(v));
-        else if constexpr (Kind == ArgumentKind::Float) return ArgumentValue::Float(static_cast<double>(v));
-        else if constexpr (Kind == ArgumentKind::String) return ArgumentValue::String(std::string(v));
-        else if constexpr (detail::IsObjectPointer<P>) return ArgumentValue::ObjectRef(const_cast<ObjectClass*>(v));
-        else return ArgumentValue::ObjectRef(const_cast<ObjectClass*>(&v));
+        if constexpr (Kind == ArgumentKind::Bool)
+            return ArgumentValue::Bool(v);
+        else if constexpr (Kind == ArgumentKind::Integer)
+            return ArgumentValue::Integer(static_cast<int64_t>(v));
+        else if constexpr (Kind == ArgumentKind::Float)
+            return ArgumentValue::Float(static_cast<double>(v));
+        else if constexpr (Kind == ArgumentKind::String)
+            return ArgumentValue::String(std::string(v));
+        else if constexpr (detail::IsObjectPointer<P>)
+            return ArgumentValue::ObjectRef(const_cast<ObjectClass*>(v));
+        else
+            return ArgumentValue::ObjectRef(const_cast<ObjectClass*>(&v));
     }
 
     // Null when an object argument is absent or of another class.
@@ -116,14 +128,18 @@ struct ArgumentTraits {
     }
 
     static B ValueOf(const ArgumentValue& a) {
-        if constexpr (Kind == ArgumentKind::Bool) return a.boolean;
+        if constexpr (Kind == ArgumentKind::Bool)
+            return a.boolean;
         else if constexpr (Kind == ArgumentKind::Integer)
             return static_cast<B>(a.kind == ArgumentKind::Float ? static_cast<int64_t>(a.number) : a.integer);
         else if constexpr (Kind == ArgumentKind::Float)
             return static_cast<B>(a.kind == ArgumentKind::Integer ? static_cast<double>(a.integer) : a.number);
-        else if constexpr (Kind == ArgumentKind::String) return B(a.text);
-        else if constexpr (detail::IsObjectPointer<P>) return ObjectOf(a);
-        else static_assert(sizeof(P) == 0, "reference parameters are read through ObjectOf");
+        else if constexpr (Kind == ArgumentKind::String)
+            return B(a.text);
+        else if constexpr (detail::IsObjectPointer<P>)
+            return ObjectOf(a);
+        else
+            static_assert(sizeof(P) == 0, "reference parameters are read through ObjectOf");
     }
 };
 

@@ -61,8 +61,6 @@ std::string ObjectDump::Describe(const SceneObject& object, bool withChildren) {
     return ObjectJson(object, withChildren).dump(2);
 }
 
-std::string ObjectDump::Describe(const Component& component) {
-    return ComponentJson(component).dump(2);
-}
+std::string ObjectDump::Describe(const Component& component) { return ComponentJson(component).dump(2); }
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/serialization/TypeDescription.h"
 
-
-
 #include "engine/base/Errors.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/ValueType.h"
@@ -34,13 +32,9 @@ std::string TypeDescription::MethodNames() const {
 
 namespace detail {
 
-std::string ShortTypeName(const std::type_info& type) {
-    return std::string(DemangledName(type));
-}
+std::string ShortTypeName(const std::type_info& type) { return std::string(DemangledName(type)); }
 
-void DeclarationError(const std::string& message) {
-    throw InvalidOperationError(message);
-}
+void DeclarationError(const std::string& message) { throw InvalidOperationError(message); }
 
 void AfterDeclaration(TypeDescription& description) {
     bool references = false;

@@ -18,9 +18,7 @@ void ValueCopier::CopyValue(const ValueType& type, const void* from, void* to, c
             return;  // nothing that can be copied element by element either
     }
     switch (type.kind) {
-        case ValueKind::Reference:
-            type.setObject(to, map->Remap(type.getObject(from)));
-            return;
+        case ValueKind::Reference: type.setObject(to, map->Remap(type.getObject(from))); return;
         case ValueKind::Event: {
             const SceneEventBase& source = *type.event(const_cast<void*>(from));
             std::vector<PersistentCall> calls = source.PersistentCalls();
@@ -31,9 +29,7 @@ void ValueCopier::CopyValue(const ValueType& type, const void* from, void* to, c
             type.event(to)->SetPersistentCalls(std::move(calls));
             return;
         }
-        case ValueKind::Struct:
-            CopyFields(*type.description, from, to, map);
-            return;
+        case ValueKind::Struct: CopyFields(*type.description, from, to, map); return;
         case ValueKind::List: {
             const std::size_t n = type.size(from);
             type.resize(to, n);

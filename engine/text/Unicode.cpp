@@ -43,9 +43,7 @@ std::string Unicode::Encode(const std::vector<char32_t>& codePoints) {
 }
 
 namespace {
-utf8proc_category_t Category(char32_t c) {
-    return utf8proc_category(static_cast<utf8proc_int32_t>(c));
-}
+utf8proc_category_t Category(char32_t c) { return utf8proc_category(static_cast<utf8proc_int32_t>(c)); }
 }  // namespace
 
 bool Unicode::IsLowerLetter(char32_t c) { return Category(c) == UTF8PROC_CATEGORY_LL; }

@@ -16,10 +16,10 @@ public:
     static std::string Encode(const std::vector<char32_t>& codePoints);
     static void Append(std::string& out, char32_t codePoint);
 
-    static bool IsLowerLetter(char32_t c);  // Ll
-    static bool IsUpperLetter(char32_t c);  // Lu
-    static bool IsLetter(char32_t c);       // L*
-    static bool IsDecimalDigit(char32_t c); // Nd
+    static bool IsLowerLetter(char32_t c);   // Ll
+    static bool IsUpperLetter(char32_t c);   // Lu
+    static bool IsLetter(char32_t c);        // L*
+    static bool IsDecimalDigit(char32_t c);  // Nd
     // White space as regular expressions know it: tab to carriage return, U+0085, separators (Z*).
     static bool IsWhiteSpace(char32_t c);
 

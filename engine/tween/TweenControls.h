@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/math/Ease.h"
 #include "engine/base/InlineFunction.h"
 #include "engine/base/TimeMode.h"
+#include "engine/math/Ease.h"
 
 namespace engine {
 

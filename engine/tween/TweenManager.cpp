@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -294,7 +294,8 @@ void TweenManager::Update(float scaledDelta, float realDelta) {
                 // memory is released end the tweens of destroyed targets.
                 if ((head & FastMask) == (serial | FastFlags) && h.elapsed + delta < h.duration) {
                     h.elapsed += delta;
-                    h.apply(h, entries[i].index, EvaluateEase(static_cast<Ease>(h.ease), h.elapsed * h.inverseDuration));
+                    h.apply(h, entries[i].index,
+                            EvaluateEase(static_cast<Ease>(h.ease), h.elapsed * h.inverseDuration));
                     if (_activeGrew) {
                         entries = _active.data();
                         count = _active.size();

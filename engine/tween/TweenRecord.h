@@ -9,13 +9,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/base/InlineFunction.h"
 #include "engine/math/Color.h"
 #include "engine/math/Ease.h"
 #include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
-#include "engine/base/InlineFunction.h"
 
 namespace engine {
 class Object;
@@ -46,7 +46,7 @@ constexpr uint16_t Relative = 1u << 5;
 constexpr uint16_t FromSet = 1u << 6;
 constexpr uint16_t Snapping = 1u << 7;
 constexpr uint16_t Paused = 1u << 8;
-constexpr uint16_t Fresh = 1u << 9;      // not stepped yet: its first step covers the time since it was made
+constexpr uint16_t Fresh = 1u << 9;  // not stepped yet: its first step covers the time since it was made
 constexpr uint16_t InSequence = 1u << 10;
 constexpr uint16_t IsSequence = 1u << 11;
 constexpr uint16_t IsCallback = 1u << 12;
@@ -169,7 +169,9 @@ struct TweenValueTraits<Quaternion> {
 };
 
 template <class V>
-concept TweenValue = requires { TweenValueTraits<V>::Type; };
+concept TweenValue = requires {
+    TweenValueTraits<V>::Type;
+};
 
 // The payload of a value tween: start and end value; the setter follows when it fits the cache
 // line, otherwise it lives in the cold record.
@@ -227,7 +229,8 @@ static_assert(sizeof(InlineFunction<Quaternion()>) <= sizeof(TweenCold::getter))
 template <class V, class S>
 void InstallValue(TweenHot& h, TweenCold& c, InlineFunction<V()> getter, S&& setter, const V& end) {
     using D = std::decay_t<S>;
-    static_assert(sizeof(D) <= sizeof(TweenCold::setter), "The setter's captures are too large: capture a pointer instead.");
+    static_assert(sizeof(D) <= sizeof(TweenCold::setter),
+                  "The setter's captures are too large: capture a pointer instead.");
     static_assert(std::is_nothrow_move_constructible_v<D>, "The setter must be nothrow-movable.");
     auto& p = *::new (static_cast<void*>(h.payload)) ValuePayload<V>{V{}, end};
     (void)p;

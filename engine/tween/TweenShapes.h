@@ -88,7 +88,8 @@ void DestroyShape(TweenHot& h, TweenCold& c) {
 template <class Shape, class S>
 void InstallShape(TweenHot& h, TweenCold& c, InlineFunction<Vector3()> getter, S&& setter, const Shape& shape) {
     using D = std::decay_t<S>;
-    static_assert(sizeof(D) <= sizeof(TweenCold::setter), "The setter's captures are too large: capture a pointer instead.");
+    static_assert(sizeof(D) <= sizeof(TweenCold::setter),
+                  "The setter's captures are too large: capture a pointer instead.");
     static_assert(std::is_nothrow_move_constructible_v<D>, "The setter must be nothrow-movable.");
     static_assert(sizeof(Shape) <= sizeof(TweenCold::extra));
     ::new (static_cast<void*>(h.payload)) Vector3(Vector3::Zero());

@@ -77,7 +77,8 @@ void TweenSetDelay(TweenId id, float seconds) {
     TweenHot* h = FindTween(id);
     if (h == nullptr) return;
     if (h->flags & Flag::InSequence)
-        throw InvalidOperationError("Set a tween's delay before it joins a sequence; inside one, its start time rules.");
+        throw InvalidOperationError(
+            "Set a tween's delay before it joins a sequence; inside one, its start time rules.");
     if (h->flags & Flag::Started) return;
     h->elapsed = -seconds;
 }
@@ -311,7 +312,9 @@ uint32_t NextShakeSeed() { return Random::Generator().NextUInt(); }
 
 // ---------------------------------------------------------------- the facade
 
-void Tweens::SetCapacity(std::size_t tweens, std::size_t sequences) { TweenManager::Current().SetCapacity(tweens, sequences); }
+void Tweens::SetCapacity(std::size_t tweens, std::size_t sequences) {
+    TweenManager::Current().SetCapacity(tweens, sequences);
+}
 std::size_t Tweens::Capacity() { return TweenManager::Current().Capacity(); }
 std::size_t Tweens::ActiveCount() {
     TweenManager* m = TweenManager::Instance();
@@ -354,7 +357,8 @@ Tween TransformShape(Transform& t, G getter, S setter, float duration, const Sha
 
 Tween Tweens::Move(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->Position(); }, [p](const Vector3& v) { p->SetPosition(v); }, position, duration), t);
+    return Bound(To([p] { return p->Position(); }, [p](const Vector3& v) { p->SetPosition(v); }, position, duration),
+                 t);
 }
 
 Tween Tweens::MoveX(Transform& t, float x, float duration) {
@@ -395,8 +399,9 @@ Tween Tweens::MoveZ(Transform& t, float z, float duration) {
 
 Tween Tweens::MoveLocal(Transform& t, const Vector3& position, float duration) {
     Transform* p = &t;
-    return Bound(
-        To([p] { return p->LocalPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); }, position, duration), t);
+    return Bound(To([p] { return p->LocalPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); }, position,
+                    duration),
+                 t);
 }
 
 Tween Tweens::MoveLocalX(Transform& t, float x, float duration) {
@@ -468,7 +473,8 @@ Tween Tweens::RotateLocal(Transform& t, const Quaternion& rotation, float durati
 
 Tween Tweens::Scale(Transform& t, const Vector3& scale, float duration) {
     Transform* p = &t;
-    return Bound(To([p] { return p->LocalScale(); }, [p](const Vector3& v) { p->SetLocalScale(v); }, scale, duration), t);
+    return Bound(To([p] { return p->LocalScale(); }, [p](const Vector3& v) { p->SetLocalScale(v); }, scale, duration),
+                 t);
 }
 
 Tween Tweens::Scale(Transform& t, float uniformScale, float duration) {

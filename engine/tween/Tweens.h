@@ -87,7 +87,8 @@ public:
         static_assert(detail::TweenValue<V>, "Tweens animate float, Vector2, Vector3, Color and Quaternion values.");
         detail::TweenSlot s = detail::AllocateTween(duration, nullptr);
         if (s.hot == nullptr) return {};
-        detail::InstallValue<V>(*s.hot, *s.cold, InlineFunction<V()>(std::forward<G>(getter)), std::forward<S>(setter), end);
+        detail::InstallValue<V>(*s.hot, *s.cold, InlineFunction<V()>(std::forward<G>(getter)), std::forward<S>(setter),
+                                end);
         return Tween(s.id);
     }
     // From a given value to another; the setter sees every step (a float blend that drives
@@ -126,7 +127,8 @@ public:
     static Tween MoveLocalY(Transform& t, float y, float duration);
     static Tween MoveLocalZ(Transform& t, float z, float duration);
     // World rotation to the Euler angles (degrees).
-    static Tween Rotate(Transform& t, const Vector3& eulerAngles, float duration, RotateMode mode = RotateMode::Shortest);
+    static Tween Rotate(Transform& t, const Vector3& eulerAngles, float duration,
+                        RotateMode mode = RotateMode::Shortest);
     static Tween Rotate(Transform& t, const Quaternion& rotation, float duration);
     static Tween RotateLocal(Transform& t, const Vector3& eulerAngles, float duration,
                              RotateMode mode = RotateMode::Shortest);
@@ -170,7 +172,8 @@ public:
         T* p = &target;
         Tween tween;
         if constexpr (detail::HasAlphaProperty<T>)
-            tween = To([p] { return static_cast<float>(p->Alpha()); }, [p](float a) { p->SetAlpha(a); }, alpha, duration);
+            tween =
+                To([p] { return static_cast<float>(p->Alpha()); }, [p](float a) { p->SetAlpha(a); }, alpha, duration);
         else
             tween = To([p] { return static_cast<engine::Color>(p->Color()).a; },
                        [p](float a) {
@@ -186,8 +189,8 @@ public:
         requires detail::HasColorProperty<T>
     static Tween ColorTo(T& target, const Color& color, float duration) {
         T* p = &target;
-        Tween tween = To([p] { return static_cast<engine::Color>(p->Color()); }, [p](const engine::Color& c) { p->SetColor(c); },
-                         color, duration);
+        Tween tween = To([p] { return static_cast<engine::Color>(p->Color()); },
+                         [p](const engine::Color& c) { p->SetColor(c); }, color, duration);
         if constexpr (std::is_base_of_v<Object, T>) tween.SetTarget(target);
         return tween;
     }
@@ -207,8 +210,8 @@ private:
     static Tween MakeShape(G&& getter, S&& setter, float duration, const Object* target, const Shape& shape) {
         detail::TweenSlot s = detail::AllocateTween(duration, target);
         if (s.hot == nullptr) return {};
-        detail::InstallShape(*s.hot, *s.cold, InlineFunction<Vector3()>(std::forward<G>(getter)), std::forward<S>(setter),
-                             shape);
+        detail::InstallShape(*s.hot, *s.cold, InlineFunction<Vector3()>(std::forward<G>(getter)),
+                             std::forward<S>(setter), shape);
         return Tween(s.id);
     }
 };

@@ -7,11 +7,11 @@
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 #include "engine/render/components/Camera.h"
-#include "engine/ui/layout/CanvasScaler.h"
-#include "engine/ui/layout/RectTransform.h"
-#include "engine/ui/UISystem.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/layout/CanvasScaler.h"
+#include "engine/ui/layout/RectTransform.h"
 
 namespace engine {
 
@@ -50,7 +50,8 @@ void Canvas::SetScaleFactor(float factor) {
 
 bool Canvas::IsRootCanvas() const {
     for (const Transform* t = GetTransform().Parent(); t != nullptr; t = t->Parent())
-        if (const RectTransform* r = RectTransform::Of(*t); r != nullptr && r->UIParts().canvas != nullptr) return false;
+        if (const RectTransform* r = RectTransform::Of(*t); r != nullptr && r->UIParts().canvas != nullptr)
+            return false;
     return true;
 }
 
@@ -76,8 +77,7 @@ int32_t Canvas::EffectiveSortingOrder() {
 Camera* Canvas::EventCamera() const {
     Canvas& root = const_cast<Canvas*>(this)->RootCanvas();
     switch (root._renderMode) {
-        case engine::RenderMode::ScreenSpaceOverlay:
-            return nullptr;
+        case engine::RenderMode::ScreenSpaceOverlay: return nullptr;
         case engine::RenderMode::ScreenSpaceCamera: {
             Camera* c = root._camera.Get();
             return c != nullptr && c->IsActiveAndEnabled() ? c : nullptr;
@@ -144,7 +144,8 @@ void Canvas::SetWorldScale(Transform& transform, float scale) {
     Vector3 local(scale, scale, scale);
     if (const Transform* parent = transform.Parent()) {
         const Vector3 ps = parent->LossyScale();
-        local = Vector3(ps.x != 0 ? scale / ps.x : scale, ps.y != 0 ? scale / ps.y : scale, ps.z != 0 ? scale / ps.z : scale);
+        local = Vector3(ps.x != 0 ? scale / ps.x : scale, ps.y != 0 ? scale / ps.y : scale,
+                        ps.z != 0 ? scale / ps.z : scale);
     }
     const Vector3 current = transform.LocalScale();
     if (current.x != local.x || current.y != local.y || current.z != local.z) transform.SetLocalScale(local);

@@ -1,9 +1,9 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/math/Math.h"
-#include "engine/ui/layout/RectTransform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/layout/RectTransform.h"
 
 namespace engine {
 

@@ -2,18 +2,18 @@
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include <stb/stb_truetype.h>
+#include <unistd.h>
+
 #include "engine/base/Errors.h"
-#include "engine/core/Log.h"
 #include "engine/content/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/render/assets/SharedAsset.h"
 #include "engine/render/assets/Texture2D.h"
 
@@ -113,20 +113,22 @@ std::shared_ptr<Font> Font::Default() {
         slot = Load(file);
         return slot;
     }
-    throw EngineError("No font for the UI's texts: put a .ttf file in the assets' fonts/ folder or install "
-                      "DejaVu Sans (Debian: fonts-dejavu-core). Looked in:" + looked);
+    throw EngineError(
+        "No font for the UI's texts: put a .ttf file in the assets' fonts/ folder or install "
+        "DejaVu Sans (Debian: fonts-dejavu-core). Looked in:" +
+        looked);
 }
 
 void Font::SetDefault(std::shared_ptr<Font> font) { DefaultSlot() = std::move(font); }
 
 void Font::RegisterLoader() {
     static const bool done = [] {
-        Resources::RegisterLoader<SharedAsset<Font>>(
-            ".ttf", [](const std::filesystem::path& file, std::string_view path) {
-                auto font = Load(file);
-                font->SetAssetPath(std::string(path));
-                return std::make_unique<SharedAsset<Font>>(std::string(path), std::move(font));
-            });
+        Resources::RegisterLoader<SharedAsset<Font>>(".ttf", [](const std::filesystem::path& file,
+                                                                std::string_view path) {
+            auto font = Load(file);
+            font->SetAssetPath(std::string(path));
+            return std::make_unique<SharedAsset<Font>>(std::string(path), std::move(font));
+        });
         return true;
     }();
     (void)done;
@@ -149,8 +151,8 @@ float Font::Advance(char32_t codepoint, int32_t pixelSize) const {
 }
 
 float Font::Kerning(char32_t left, char32_t right, int32_t pixelSize) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(left),
-                                                            static_cast<int>(right))) *
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(left), static_cast<int>(right))) *
            Scale(pixelSize);
 }
 
@@ -234,8 +236,10 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, int32_t pixelSize) {
                     _atlas->SetPixel(ax + col, ay + (h - 1 - row), Color(1, 1, 1, coverage));
                 }
             _atlas->Apply();
-            g.atlasRect = Rect(static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(w), static_cast<float>(h));
-            g.quad = Rect(static_cast<float>(x0), static_cast<float>(-y1), static_cast<float>(w), static_cast<float>(h));
+            g.atlasRect =
+                Rect(static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(w), static_cast<float>(h));
+            g.quad =
+                Rect(static_cast<float>(x0), static_cast<float>(-y1), static_cast<float>(w), static_cast<float>(h));
             g.drawable = true;
         }
     }

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/assets/RenderAsset.h"
 #include "engine/math/Rect.h"
+#include "engine/render/assets/RenderAsset.h"
 
 namespace engine {
 

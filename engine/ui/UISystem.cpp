@@ -6,23 +6,23 @@
 #include <cstring>
 #include <exception>
 
+#include "engine/base/StableSort.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/base/StableSort.h"
 #include "engine/input/InputSystem.h"
-#include "engine/render/components/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/assets/RenderTexture.h"
 #include "engine/render/assets/Shader.h"
 #include "engine/render/assets/ShaderProperties.h"
+#include "engine/render/components/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/widgets/Graphic.h"
-#include "engine/ui/widgets/Mask.h"
 #include "engine/ui/layout/RectTransform.h"
 #include "engine/ui/layout/RectTransformUtility.h"
+#include "engine/ui/widgets/Graphic.h"
+#include "engine/ui/widgets/Mask.h"
 
 namespace engine {
 
@@ -84,8 +84,7 @@ std::shared_ptr<Shader> MakeShader(UIStencil stencil) {
                 s.stencil.compare = CompareFunction::Equal;
                 s.stencil.pass = StencilOp::DecrementSaturate;
                 break;
-            case UIStencil::None:
-                break;
+            case UIStencil::None: break;
         }
     }
     std::vector<Shader::PropertyDefault> defaults;
@@ -257,7 +256,8 @@ void UISystem::Visit(RectTransform& rect, VisitState s, Canvas& root) {
 
 bool UISystem::InsideMasks(int32_t scope, Vector2 screenPoint, Camera* camera) const {
     for (int32_t m = scope; m >= 0; m = _masks[static_cast<std::size_t>(m)].parent)
-        if (!RectTransformUtility::RectangleContainsScreenPoint(*_masks[static_cast<std::size_t>(m)].rect, screenPoint, camera))
+        if (!RectTransformUtility::RectangleContainsScreenPoint(*_masks[static_cast<std::size_t>(m)].rect, screenPoint,
+                                                                camera))
             return false;
     return true;
 }
@@ -272,7 +272,8 @@ void UISystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& hits)
             Graphic* graphic = e.graphic;
             if (!Object::Alive(graphic) || !graphic->IsActiveAndEnabled() || !graphic->RaycastTarget()) continue;
             Vector3 world;
-            if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(*e.rect, screenPoint, g.camera, world)) continue;
+            if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(*e.rect, screenPoint, g.camera, world))
+                continue;
             const Vector3 local = e.rect->InverseTransformPoint(world);
             if (!e.rect->GetRect().Contains(Vector2(local.x, local.y))) continue;
             if (!InsideMasks(e.maskScope, screenPoint, g.camera)) continue;
@@ -394,7 +395,8 @@ void UISystem::BuildGeometryNow(UIGeometry& out) {
             out.vertices.insert(out.vertices.end(), _staging.vertices.begin() + it.vertexStart,
                                 _staging.vertices.begin() + it.vertexStart + it.vertexCount);
             const auto indexStart = static_cast<uint32_t>(out.indices.size());
-            for (uint32_t k = 0; k < it.indexCount; ++k) out.indices.push_back(base + _staging.indices[it.indexStart + k]);
+            for (uint32_t k = 0; k < it.indexCount; ++k)
+                out.indices.push_back(base + _staging.indices[it.indexStart + k]);
             if (openKey != it.key || out.batches.empty()) {
                 const Key& key = _keys[static_cast<std::size_t>(it.key)];
                 UIBatch b;
@@ -458,8 +460,8 @@ void UISystem::AssignDepths() {
     }
     _stamp.assign(_items.size(), UINT32_MAX);
 
-    int32_t deepest = -1;        // over every earlier item
-    int32_t afterBarrier = -1;   // the last push or pop: everything later draws after it
+    int32_t deepest = -1;       // over every earlier item
+    int32_t afterBarrier = -1;  // the last push or pop: everything later draws after it
     for (std::size_t i = 0; i < _items.size(); ++i) {
         Item& a = _items[i];
         if (a.barrier) {
@@ -481,7 +483,8 @@ void UISystem::AssignDepths() {
                     _stamp[j] = static_cast<uint32_t>(i);
                     const Item& b = _items[j];
                     if (b.depth + 1 <= depth) continue;  // cannot push this one deeper
-                    if (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) && OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y))
+                    if (OverlapAxis(a.min.x, a.max.x, b.min.x, b.max.x) &&
+                        OverlapAxis(a.min.y, a.max.y, b.min.y, b.max.y))
                         depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
                 }
             }
@@ -596,7 +599,8 @@ void UISystem::DrawBatches(RenderSystem& renderer, RenderTexture& screen) {
                 view.view = Matrix4x4::Identity();
                 view.projection = Matrix4x4::Ortho(0, static_cast<float>(screen.Width()), 0,
                                                    static_cast<float>(screen.Height()), -100000.0f, 100000.0f);
-                view.screenParams = Vector4(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()), 0, 0);
+                view.screenParams =
+                    Vector4(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()), 0, 0);
             } else {
                 const Rect px = camera->PixelRect();
                 renderer.SetTarget(screen, Viewport{static_cast<int32_t>(px.x), static_cast<int32_t>(px.y),

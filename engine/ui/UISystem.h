@@ -9,11 +9,11 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/RenderOverlay.h"
-#include "engine/ui/events/EventSystem.h"
-#include "engine/ui/layout/LayoutRebuilder.h"
-#include "engine/ui/events/RaycastResult.h"
 #include "engine/ui/UIGeometry.h"
 #include "engine/ui/UIMeshBuilder.h"
+#include "engine/ui/events/EventSystem.h"
+#include "engine/ui/events/RaycastResult.h"
+#include "engine/ui/layout/LayoutRebuilder.h"
 
 namespace engine {
 

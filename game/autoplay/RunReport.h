@@ -16,8 +16,8 @@ struct RunReport {
     int32_t bonus = 0;
     std::vector<std::string> gear;  // "Set.Slot", in the order put on
     bool godMode = false;
-    float meter = 0.0f;             // the finisher meter's value when it closed
-    int32_t wall = -1;              // the wall the beaten enemy flew to, -1 for none
+    float meter = 0.0f;  // the finisher meter's value when it closed
+    int32_t wall = -1;   // the wall the beaten enemy flew to, -1 for none
     int64_t frames = 0;
     double simulatedSeconds = 0;
     double wallSeconds = 0;

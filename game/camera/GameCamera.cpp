@@ -32,14 +32,16 @@ engine::Tween PitchTo(TargetCamera* rig, float value, float duration) {
         .SetTarget(*rig);
 }
 engine::Tween YawTo(TargetCamera* rig, float value, float duration) {
-    return Tweens::To([rig] { return rig->Yaw(); }, [rig](float v) { rig->SetYaw(v); }, value, duration).SetTarget(*rig);
+    return Tweens::To([rig] { return rig->Yaw(); }, [rig](float v) { rig->SetYaw(v); }, value, duration)
+        .SetTarget(*rig);
 }
 engine::Tween DistanceTo(TargetCamera* rig, float value, float duration) {
     return Tweens::To([rig] { return rig->Distance(); }, [rig](float v) { rig->SetDistance(v); }, value, duration)
         .SetTarget(*rig);
 }
 engine::Tween FovTo(TargetCamera* rig, float value, float duration) {
-    return Tweens::To([rig] { return rig->FOV(); }, [rig](float v) { rig->SetFOV(v); }, value, duration).SetTarget(*rig);
+    return Tweens::To([rig] { return rig->FOV(); }, [rig](float v) { rig->SetFOV(v); }, value, duration)
+        .SetTarget(*rig);
 }
 engine::Tween SmoothTimeTo(TargetCamera* rig, float value, float duration) {
     return Tweens::To([rig] { return rig->PositionSmoothTime(); }, [rig](float v) { rig->SetPositionSmoothTime(v); },
@@ -67,7 +69,8 @@ GameCamera& GameCamera::Instance() {
         return *own;
     }
     throw engine::InvalidOperationError("The camera rig '" + std::string(rig.Owner().Name()) +
-                                        "' carries no GameCamera (its template is " + TargetCamera::ResourcePath() + ").");
+                                        "' carries no GameCamera (its template is " + TargetCamera::ResourcePath() +
+                                        ").");
 }
 
 TargetCamera& GameCamera::Rig() const {
@@ -88,7 +91,8 @@ void GameCamera::OnCreate() {
     _instance = this;
     _targetCamera = GetComponent<TargetCamera>();
     if (!_targetCamera) {
-        engine::Log::Error("GameCamera on '" + std::string(Owner().Name()) + "' needs a TargetCamera on the same object.",
+        engine::Log::Error("GameCamera on '" + std::string(Owner().Name()) +
+                               "' needs a TargetCamera on the same object.",
                            this);
         return;
     }
@@ -107,13 +111,14 @@ void GameCamera::OnDestroy() {
 Sequence GameCamera::To(float duration, std::optional<Vector3> position, float pitch, float yaw, float distance,
                         float fov, float smoothTime) {
     if (!(duration >= 0.0f) || !std::isfinite(duration))
-        throw engine::ArgumentOutOfRangeError("GameCamera.To: the duration must be a finite number of seconds, 0 or more, not " +
-                                              std::to_string(duration) + ".");
+        throw engine::ArgumentOutOfRangeError(
+            "GameCamera.To: the duration must be a finite number of seconds, 0 or more, not " +
+            std::to_string(duration) + ".");
     TargetCamera& rig = Rig();
     TargetCamera* r = &rig;
     if (!_resetValues)
-        _resetValues = ResetValues{rig.Pitch(), rig.Yaw(), rig.Distance(), rig.FOV(), rig.PositionSmoothTime(),
-                                   rig.GetTransform().Position()};
+        _resetValues = ResetValues{
+            rig.Pitch(), rig.Yaw(), rig.Distance(), rig.FOV(), rig.PositionSmoothTime(), rig.GetTransform().Position()};
 
     Sequence move = Tweens::NewSequence();
     if (position) {

@@ -44,9 +44,9 @@ public:
     // move starts; a position moves the rig off the player onto that point. The values from before
     // the first move are kept for ResetPlayerTracking. A negative or non-finite duration is
     // refused (ArgumentOutOfRangeError) and changes nothing.
-    engine::Sequence To(float duration, std::optional<engine::Vector3> position = std::nullopt,
-                        float pitch = Unchanged, float yaw = Unchanged, float distance = Unchanged,
-                        float fov = Unchanged, float smoothTime = Unchanged);
+    engine::Sequence To(float duration, std::optional<engine::Vector3> position = std::nullopt, float pitch = Unchanged,
+                        float yaw = Unchanged, float distance = Unchanged, float fov = Unchanged,
+                        float smoothTime = Unchanged);
     // Back to the player and to the values from before the first move; nothing when no move was
     // made since the last reset.
     std::optional<engine::Sequence> ResetPlayerTracking(float duration);

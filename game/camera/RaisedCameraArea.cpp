@@ -35,9 +35,10 @@ void RaisedCameraArea::DeclareFields(engine::Declaration<RaisedCameraArea>&) {}
 void RaisedCameraArea::OnCreate() {
     const engine::BoxCollider* box = GetComponent<engine::BoxCollider>();
     if (box == nullptr || !box->IsTrigger())
-        engine::Log::Warning("RaisedCameraArea on '" + std::string(Owner().Name()) +
-                                 "' needs a box collider used as trigger volume; without one it never raises the camera.",
-                             this);
+        engine::Log::Warning(
+            "RaisedCameraArea on '" + std::string(Owner().Name()) +
+                "' needs a box collider used as trigger volume; without one it never raises the camera.",
+            this);
 }
 
 void RaisedCameraArea::OnTriggerEnter(engine::Collider& other) {

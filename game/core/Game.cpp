@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/Application.h"
 #include "engine/base/Errors.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -27,9 +27,7 @@ namespace game {
 
 using engine::Prefs;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void Game::AndroidResolution(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height) {
     // Single precision throughout, truncating toward zero, as the phones' own arithmetic does.
@@ -45,9 +43,7 @@ void Game::AndroidResolution(int32_t screenWidth, int32_t screenHeight, int32_t&
     height = static_cast<int32_t>(H);
 }
 
-PlayerInfo* Game::Player() const {
-    return _player.Get();
-}
+PlayerInfo* Game::Player() const { return _player.Get(); }
 
 game::Settings* Game::Settings() const { return _settings.Get(); }
 void Game::SetSettings(game::Settings* settings) { _settings = settings; }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/gameplay/PlayerInfoData.h"
 #include "game/core/SaveDate.h"
+#include "game/gameplay/PlayerInfoData.h"
 
 namespace game {
 

@@ -6,8 +6,6 @@
 
 namespace game {
 
-void GameLogger::Log(std::string_view text) {
-    engine::Log::Info(std::string(Prefix) + std::string(text));
-}
+void GameLogger::Log(std::string_view text) { engine::Log::Info(std::string(Prefix) + std::string(text)); }
 
 }  // namespace game

@@ -8,9 +8,7 @@
 
 namespace game {
 
-void SaveDate::SaveNow() {
-    Ticks = engine::DateTime::UtcNow().ticks;
-}
+void SaveDate::SaveNow() { Ticks = engine::DateTime::UtcNow().ticks; }
 
 int32_t SaveDate::ElapsedSeconds() const {
     if (Ticks <= 0) return 0;
@@ -18,8 +16,6 @@ int32_t SaveDate::ElapsedSeconds() const {
     return static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, std::numeric_limits<int32_t>::max()));
 }
 
-void SaveDate::DeclareFields(engine::Declaration<SaveDate>& d) {
-    d.Field("Ticks", &SaveDate::Ticks);
-}
+void SaveDate::DeclareFields(engine::Declaration<SaveDate>& d) { d.Field("Ticks", &SaveDate::Ticks); }
 
 }  // namespace game

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/Application.h"
 #include "engine/base/Errors.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
@@ -30,7 +30,8 @@ constexpr int32_t HighShadowMapSize = 2048;
 
 bool IsLevel(Settings::GraphicsTypes type) {
     const auto v = static_cast<int32_t>(type);
-    return v >= static_cast<int32_t>(Settings::GraphicsTypes::Low) && v <= static_cast<int32_t>(Settings::GraphicsTypes::High);
+    return v >= static_cast<int32_t>(Settings::GraphicsTypes::Low) &&
+           v <= static_cast<int32_t>(Settings::GraphicsTypes::High);
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ void Settings::SetUseHdGraphics(GraphicsTypes value) { Prefs::SetInt(GraphicSave
 void Settings::SetSounds(bool useSound, bool save) {
     if (save) SetUseSounds(useSound);
     engine::AudioMixerAsset* asset = _audioMixer.Get();
-    if (asset == nullptr || !asset->Mixer()->SetFloat(MasterVolumeParameter, useSound ? SoundOnVolume : SoundOffVolume)) {
+    if (asset == nullptr ||
+        !asset->Mixer()->SetFloat(MasterVolumeParameter, useSound ? SoundOnVolume : SoundOffVolume)) {
         if (!_missingMixerReported)
             engine::Log::Warning("Settings has no mixer with a \"Master\" volume ('" + _audioMixer.Path() +
                                      "'): the sound setting cannot be applied.",
@@ -91,10 +93,12 @@ void Settings::SetHaptic(bool useHaptics) {
 
 Settings::GraphicsLevel Settings::LevelOf(GraphicsTypes type) const {
     switch (type) {
-        case GraphicsTypes::Low: return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize};
+        case GraphicsTypes::Low:
+            return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize};
         case GraphicsTypes::Medium:
             return {_sdResolution, engine::ShadowQuality::HardOnly, MediumShadowDistance, MediumShadowMapSize};
-        case GraphicsTypes::High: return {_hdResolution, engine::ShadowQuality::HardOnly, HighShadowDistance, HighShadowMapSize};
+        case GraphicsTypes::High:
+            return {_hdResolution, engine::ShadowQuality::HardOnly, HighShadowDistance, HighShadowMapSize};
     }
     throw engine::NotImplementedError("Settings: there is no graphics level " +
                                       std::to_string(static_cast<int32_t>(type)) + ".");
@@ -124,7 +128,8 @@ void Settings::OnStart() {
         // A stored level this build does not know (a newer build's, or a damaged store) must not
         // leave the game without its graphics applied.
         engine::Log::Warning("Settings: the stored \"" + std::string(GraphicSaveString) + "\" holds " +
-                                 std::to_string(static_cast<int32_t>(level)) + ", which is no graphics level; using Medium.",
+                                 std::to_string(static_cast<int32_t>(level)) +
+                                 ", which is no graphics level; using Medium.",
                              this);
         level = GraphicsTypes::Medium;
     }

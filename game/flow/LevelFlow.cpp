@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/TimeMode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -10,7 +11,6 @@
 #include "engine/math/Ease.h"
 #include "engine/math/Vector3.h"
 #include "engine/serialization/ComponentRegistry.h"
-#include "engine/base/TimeMode.h"
 #include "game/camera/GameCamera.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/PlayerInfo.h"
@@ -150,9 +150,7 @@ void LevelFlow::FightWon(EndTrigger& trigger) {
         });
 }
 
-void LevelFlow::EndFinisherOpened(EndTrigger&) {
-    SetFinisherShown(GameUI::Instance().FinisherTap(), true);
-}
+void LevelFlow::EndFinisherOpened(EndTrigger&) { SetFinisherShown(GameUI::Instance().FinisherTap(), true); }
 
 void LevelFlow::EndFinisherClosed(EndTrigger& trigger) {
     UIFinisherTap* finisher = GameUI::Instance().FinisherTap();

@@ -27,9 +27,7 @@ void RigidbodyShardsExplosionFX::OnCreate() {
     }
 }
 
-void RigidbodyShardsExplosionFX::OnDisable() {
-    ResetTransforms();
-}
+void RigidbodyShardsExplosionFX::OnDisable() { ResetTransforms(); }
 
 void RigidbodyShardsExplosionFX::PlayExplosion(const engine::Vector3& explosionPosition) {
     GetTransform().SetLocalPosition(engine::Vector3::Zero());

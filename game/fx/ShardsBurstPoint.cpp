@@ -14,7 +14,8 @@ namespace game {
 void ShardsBurstPoint::PlayExplosionFromHere() {
     RigidbodyShardsExplosionFX* original = _shards.Get();
     if (original == nullptr) {
-        engine::Log::Warning("ShardsBurstPoint on '" + std::string(Owner().Name()) + "' has no _shards: nothing bursts.",
+        engine::Log::Warning("ShardsBurstPoint on '" + std::string(Owner().Name()) +
+                                 "' has no _shards: nothing bursts.",
                              this);
         return;
     }
@@ -29,7 +30,8 @@ void ShardsBurstPoint::PlayExplosionFromHere() {
 }
 
 void ShardsBurstPoint::DeclareFields(engine::Declaration<ShardsBurstPoint>& d) {
-    d.Field("_shards", &ShardsBurstPoint::_shards).Method("PlayExplosionFromHere", &ShardsBurstPoint::PlayExplosionFromHere);
+    d.Field("_shards", &ShardsBurstPoint::_shards)
+        .Method("PlayExplosionFromHere", &ShardsBurstPoint::PlayExplosionFromHere);
 }
 
 RigidbodyShardsExplosionFX* ShardsBurstPoint::Shards() const { return _spawned.Get(); }

@@ -29,9 +29,7 @@ GameCharacter* GameCharacter::Of(const engine::Collider& collider) {
     return parent != nullptr ? parent->Owner().GetComponent<GameCharacter>() : nullptr;
 }
 
-CharacterSkin* GameCharacter::Skin() const {
-    return _skin.Get();
-}
+CharacterSkin* GameCharacter::Skin() const { return _skin.Get(); }
 
 void GameCharacter::SetSkin(CharacterSkin* skin) {
     CharacterSkin* current = _skin.Get();
@@ -61,9 +59,7 @@ void GameCharacter::StartRunAnimation() {
     _runAnimationPending = false;
 }
 
-void GameCharacter::OnStart() {
-    StartRunAnimation();
-}
+void GameCharacter::OnStart() { StartRunAnimation(); }
 
 engine::Animator* GameCharacter::Animator() const {
     CharacterSkin* skin = _skin.Get();

@@ -39,7 +39,10 @@ public:
     static void DeclareFields(engine::Declaration<Gear>& d);
 
     friend void DeclareEnum(engine::EnumDeclaration<SlotType>& e) {
-        e.Value("Head", SlotType::Head).Value("Chest", SlotType::Chest).Value("Gloves", SlotType::Gloves).Value("Foot", SlotType::Foot);
+        e.Value("Head", SlotType::Head)
+            .Value("Chest", SlotType::Chest)
+            .Value("Gloves", SlotType::Gloves)
+            .Value("Foot", SlotType::Foot);
     }
     friend void DeclareEnum(engine::EnumDeclaration<GearSet>& e) {
         e.Value("Grapplor", GearSet::Grapplor).Value("Dance", GearSet::Dance).Value("Cat", GearSet::Cat);

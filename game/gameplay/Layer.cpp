@@ -35,9 +35,9 @@ Layer::Table Layer::Build(const std::function<int32_t(std::string_view)>& nameTo
     t.CharacterSight = nameToLayer("CharacterSight");
     t.CharacterHitEffectTrigger = nameToLayer("CharacterHitEffectTrigger");
 
-    t.MaskCharacterPhysic = mask({"CharacterPhysic.Default", "CharacterPhysic.PassPitObstacle",
-                                  "CharacterPhysic.PassLowObstacle", "CharacterPhysic.PassAll",
-                                  "CharacterPhysic.PassCharacter"});
+    t.MaskCharacterPhysic =
+        mask({"CharacterPhysic.Default", "CharacterPhysic.PassPitObstacle", "CharacterPhysic.PassLowObstacle",
+              "CharacterPhysic.PassAll", "CharacterPhysic.PassCharacter"});
     t.MaskCharacterPhysicNoPassCharacter =
         mask({"CharacterPhysic.Default", "CharacterPhysic.PassPitObstacle", "CharacterPhysic.PassLowObstacle"});
     t.MaskObstaclePhysicPit = mask({"ObstaclePhysic.Pit"});

@@ -5,9 +5,7 @@
 
 namespace game {
 
-void LevelInfo::DeclareFields(engine::Declaration<LevelInfo>& d) {
-    d.Field("_tandrelMode", &LevelInfo::_tandrelMode);
-}
+void LevelInfo::DeclareFields(engine::Declaration<LevelInfo>& d) { d.Field("_tandrelMode", &LevelInfo::_tandrelMode); }
 
 }  // namespace game
 

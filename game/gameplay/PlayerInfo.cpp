@@ -261,9 +261,9 @@ void PlayerInfo::ShowPopup(const engine::SpriteRenderer* popupTemplate) {
         .Insert(0.0f, engine::Tweens::Scale(t, shownScale, PopupFadeInDuration)
                           .SetFrom(Vector3(startScale, startScale, startScale)))
         .Insert(PopupHoldTime, engine::Tweens::MoveY(t, PopupRise, PopupFadeOutDuration).SetRelative())
-        .Insert(PopupHoldTime, engine::Tweens::To([sprite] { return sprite->GetColor().a; },
-                                                  [sprite](float a) { SetAlpha(sprite, a); }, 0.0f,
-                                                  PopupFadeOutDuration))
+        .Insert(PopupHoldTime,
+                engine::Tweens::To([sprite] { return sprite->GetColor().a; },
+                                   [sprite](float a) { SetAlpha(sprite, a); }, 0.0f, PopupFadeOutDuration))
         .SetTarget(popup)
         .OnComplete([object, item] {
             if (library::PoolItem* copy = item.Get())

@@ -9,8 +9,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
-#include "game/gameplay/PlayerInfoData.h"
 #include "game/gameplay/Gear.h"
+#include "game/gameplay/PlayerInfoData.h"
 
 namespace engine {
 class Material;

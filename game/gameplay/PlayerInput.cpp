@@ -28,9 +28,7 @@ const TrackCentreLine& PlayerInput::CentreLine() const {
     return character != nullptr ? character->CentreLine() : untouched;
 }
 
-void PlayerInput::TakeTargetFromPosition() {
-    _moveTarget = CentreLine().ToTrack(GetTransform().LocalPosition());
-}
+void PlayerInput::TakeTargetFromPosition() { _moveTarget = CentreLine().ToTrack(GetTransform().LocalPosition()); }
 
 void PlayerInput::SetMoveDirection(const Vector2& position) {
     if (position == _lastTouchPosition) return;
@@ -45,9 +43,7 @@ void PlayerInput::SetMoveDirection(const Vector2& position) {
     _lastTouchPosition = position;
 }
 
-void PlayerInput::ResetPosition() {
-    _moveTarget.x = 0.0f;
-}
+void PlayerInput::ResetPosition() { _moveTarget.x = 0.0f; }
 
 void PlayerInput::RebaseOnCentreLine() {
     TakeTargetFromPosition();

@@ -23,13 +23,9 @@ bool ParseDecimal(std::string_view text, int64_t& out) {
 }
 }  // namespace
 
-int64_t Analytics::NowUnixSeconds() {
-    return engine::DateTime::UtcNow().ToUnixMilliseconds() / 1000;
-}
+int64_t Analytics::NowUnixSeconds() { return engine::DateTime::UtcNow().ToUnixMilliseconds() / 1000; }
 
-void Analytics::Initialize() {
-    Resume();
-}
+void Analytics::Initialize() { Resume(); }
 
 void Analytics::Resume() {
     const std::string stored = engine::Prefs::GetString(CurrentGameplayTimeKey, "0");
@@ -37,8 +33,9 @@ void Analytics::Resume() {
     if (!ParseDecimal(stored, parsed)) {
         // Counting from zero beats never counting again: the broken value is reported and the
         // next pause writes a good one over it.
-        engine::Log::Error(std::string(LogPrefix) + "The stored play time under \"" + std::string(CurrentGameplayTimeKey) +
-                               "\" is not a whole number (\"" + stored + "\"); play time counts from 0 again.",
+        engine::Log::Error(std::string(LogPrefix) + "The stored play time under \"" +
+                               std::string(CurrentGameplayTimeKey) + "\" is not a whole number (\"" + stored +
+                               "\"); play time counts from 0 again.",
                            this);
         parsed = 0;
     }
@@ -83,9 +80,7 @@ void DummyAnalytics::AdRewardedStart(const std::string& placement) {
 }
 void DummyAnalytics::AdRewardedCompleted() { Fake("AdRewardedCompleted", _adRewardedPlacement); }
 
-void DummyAnalytics::DeclareFields(engine::Declaration<DummyAnalytics>& d) {
-    d.Base<Analytics>();
-}
+void DummyAnalytics::DeclareFields(engine::Declaration<DummyAnalytics>& d) { d.Base<Analytics>(); }
 
 }  // namespace game
 

@@ -104,13 +104,15 @@ void AndroidNotifications::Load() {
 void AndroidNotifications::Save() {
     engine::Prefs::SetString(NotificationsSentKey, Serialize(Sent()));
     engine::Prefs::Save();
-    engine::Log::Info(fmt::format("{}Saved notifications: \"{}\"", LogPrefix, engine::Prefs::GetString(NotificationsSentKey, "")));
+    engine::Log::Info(
+        fmt::format("{}Saved notifications: \"{}\"", LogPrefix, engine::Prefs::GetString(NotificationsSentKey, "")));
 }
 
 void AndroidNotifications::OnAwake() {
     for (const Channel channel : Channels) {
-        engine::NotificationService::Current().RegisterChannel(
-            {GetChannelId(channel), GetChannelName(channel), GetChannelDescription(channel), GetChannelImportance(channel)});
+        engine::NotificationService::Current().RegisterChannel({GetChannelId(channel), GetChannelName(channel),
+                                                                GetChannelDescription(channel),
+                                                                GetChannelImportance(channel)});
     }
     Load();
 }
@@ -150,7 +152,8 @@ bool AndroidNotifications::IsScheduled(const std::string& title) {
     const auto it = std::find_if(sent.begin(), sent.end(), [&](const auto& entry) { return entry.first == title; });
     if (it == sent.end()) return false;
     const engine::NotificationStatus status = engine::NotificationService::Current().Status(it->second);
-    engine::Log::Info(fmt::format("{}Status of \"{}\" #{}: {}", LogPrefix, title, it->second, engine::NotificationStatusName(status)));
+    engine::Log::Info(fmt::format("{}Status of \"{}\" #{}: {}", LogPrefix, title, it->second,
+                                  engine::NotificationStatusName(status)));
     return status == engine::NotificationStatus::Scheduled;
 }
 

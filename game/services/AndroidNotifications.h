@@ -44,7 +44,8 @@ public:
     static void Load();
     static void Save();
 
-    void Schedule(const std::string& title, const std::string& text, engine::DateTime fireTime, Channel channel) override;
+    void Schedule(const std::string& title, const std::string& text, engine::DateTime fireTime,
+                  Channel channel) override;
     void Schedule(const std::string& title, const std::string& text, engine::TimeSpan repeatInterval,
                   Channel channel) override;
     bool IsScheduled(const std::string& title) override;

@@ -27,8 +27,10 @@ void DummyNotifications::Schedule(const std::string& title, const std::string&, 
     engine::Log::Info(fmt::format("{}Fake schedule notification \"{}\" at {}", LogPrefix, title, fireTime.ToString()));
 }
 
-void DummyNotifications::Schedule(const std::string& title, const std::string&, engine::TimeSpan repeatInterval, Channel) {
-    engine::Log::Info(fmt::format("{}Fake schedule notification \"{}\" each {}", LogPrefix, title, repeatInterval.ToString()));
+void DummyNotifications::Schedule(const std::string& title, const std::string&, engine::TimeSpan repeatInterval,
+                                  Channel) {
+    engine::Log::Info(
+        fmt::format("{}Fake schedule notification \"{}\" each {}", LogPrefix, title, repeatInterval.ToString()));
 }
 
 bool DummyNotifications::IsScheduled(const std::string&) { return false; }

@@ -32,7 +32,8 @@ public:
     static std::string_view ChannelName(Channel channel);
 
     // One notification at a local date and time.
-    virtual void Schedule(const std::string& title, const std::string& text, engine::DateTime fireTime, Channel channel) = 0;
+    virtual void Schedule(const std::string& title, const std::string& text, engine::DateTime fireTime,
+                          Channel channel) = 0;
     // A notification repeated at an interval.
     virtual void Schedule(const std::string& title, const std::string& text, engine::TimeSpan repeatInterval,
                           Channel channel) = 0;
@@ -52,7 +53,8 @@ protected:
 // Schedules nothing: writes what it would do to the log.
 class DummyNotifications : public Notifications {
 public:
-    void Schedule(const std::string& title, const std::string& text, engine::DateTime fireTime, Channel channel) override;
+    void Schedule(const std::string& title, const std::string& text, engine::DateTime fireTime,
+                  Channel channel) override;
     void Schedule(const std::string& title, const std::string& text, engine::TimeSpan repeatInterval,
                   Channel channel) override;
     bool IsScheduled(const std::string& title) override;

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Application.h"
 #include "engine/base/Errors.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Routines.h"
@@ -46,7 +46,8 @@ std::string_view Trim(std::string_view text) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -100,12 +101,18 @@ double FromText<double>(const std::string& text) {
 
 template <class T>
 constexpr std::string_view TypeName() {
-    if constexpr (std::is_same_v<T, bool>) return "Boolean";
-    else if constexpr (std::is_same_v<T, int32_t>) return "Int32";
-    else if constexpr (std::is_same_v<T, int64_t>) return "Int64";
-    else if constexpr (std::is_same_v<T, float>) return "Single";
-    else if constexpr (std::is_same_v<T, double>) return "Double";
-    else return "String";
+    if constexpr (std::is_same_v<T, bool>)
+        return "Boolean";
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return "Int32";
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return "Int64";
+    else if constexpr (std::is_same_v<T, float>)
+        return "Single";
+    else if constexpr (std::is_same_v<T, double>)
+        return "Double";
+    else
+        return "String";
 }
 
 }  // namespace
@@ -162,7 +169,8 @@ void DummyRemoteConfig::OnAwake() {
         return;
     }
     _overrides = std::move(values);
-    engine::Log::Info(fmt::format("{}{} value(s) from {} stand over the template's", LogPrefix, _overrides.size(), file.string()));
+    engine::Log::Info(
+        fmt::format("{}{} value(s) from {} stand over the template's", LogPrefix, _overrides.size(), file.string()));
 }
 
 std::optional<std::string> DummyRemoteConfig::Find(const std::string& key) const {
@@ -179,14 +187,19 @@ T DummyRemoteConfig::Convert(const std::string& key, T defaultValue) {
     try {
         return FromText<T>(*raw);
     } catch (const ConversionError& error) {
-        engine::Log::Error(fmt::format("{}Error on {} value \"{}\": {}", LogPrefix, TypeName<T>(), *raw, error.what()), this);
+        engine::Log::Error(fmt::format("{}Error on {} value \"{}\": {}", LogPrefix, TypeName<T>(), *raw, error.what()),
+                           this);
         return defaultValue;
     }
 }
 
 bool DummyRemoteConfig::GetValueOf(const std::string& key, bool defaultValue) { return Convert(key, defaultValue); }
-int32_t DummyRemoteConfig::GetValueOf(const std::string& key, int32_t defaultValue) { return Convert(key, defaultValue); }
-int64_t DummyRemoteConfig::GetValueOf(const std::string& key, int64_t defaultValue) { return Convert(key, defaultValue); }
+int32_t DummyRemoteConfig::GetValueOf(const std::string& key, int32_t defaultValue) {
+    return Convert(key, defaultValue);
+}
+int64_t DummyRemoteConfig::GetValueOf(const std::string& key, int64_t defaultValue) {
+    return Convert(key, defaultValue);
+}
 float DummyRemoteConfig::GetValueOf(const std::string& key, float defaultValue) { return Convert(key, defaultValue); }
 double DummyRemoteConfig::GetValueOf(const std::string& key, double defaultValue) { return Convert(key, defaultValue); }
 std::string DummyRemoteConfig::GetValueOf(const std::string& key, std::string defaultValue) {

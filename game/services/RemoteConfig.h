@@ -17,7 +17,6 @@ class Declaration;
 
 namespace game {
 
-
 // Values a remote service can change without a new release, answered by whatever implementation
 // the [REMOTE-CONFIG] template carries. Once the implementation is ready the two values the game
 // reads are applied to the rating popup: "rateme_enabled" switches it, and "review_mode" equal to
@@ -110,7 +109,7 @@ private:
     std::optional<std::string> Find(const std::string& key) const;
 
     std::map<std::string, std::string> _testConfig;  // editor-set
-    std::map<std::string, std::string> _overrides;    // from the data folder's file
+    std::map<std::string, std::string> _overrides;   // from the data folder's file
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
+#include "engine/base/TimeMode.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Ease.h"
@@ -12,7 +13,6 @@
 #include "engine/render/components/Camera.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/base/TimeMode.h"
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/EnemyCharacter.h"

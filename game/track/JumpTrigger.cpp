@@ -25,9 +25,7 @@ void JumpTrigger::OnTriggerEnter(engine::Collider& other) {
     character->Jump(target->Position());
 }
 
-void JumpTrigger::DeclareFields(engine::Declaration<JumpTrigger>& d) {
-    d.Field("_target", &JumpTrigger::_target);
-}
+void JumpTrigger::DeclareFields(engine::Declaration<JumpTrigger>& d) { d.Field("_target", &JumpTrigger::_target); }
 
 }  // namespace game
 

@@ -31,12 +31,8 @@ void PickUps::OnTriggerEnter(engine::Collider& other) {
                                          "' is a gear pickup without _gearTemplate: nothing was put on.",
                                      this);
             break;
-        case Type::Malus:
-            player->AddMalus();
-            break;
-        case Type::Bonus:
-            player->AddBonus();
-            break;
+        case Type::Malus: player->AddMalus(); break;
+        case Type::Bonus: player->AddBonus(); break;
     }
     engine::Object::Destroy(Owner());
 }

@@ -10,17 +10,11 @@
 
 namespace game {
 
-void PlayerTrigger::OnTriggerEnter(engine::Collider& other) {
-    Raise(other, EnterDelay, OnPlayerEnter);
-}
+void PlayerTrigger::OnTriggerEnter(engine::Collider& other) { Raise(other, EnterDelay, OnPlayerEnter); }
 
-void PlayerTrigger::OnTriggerExit(engine::Collider& other) {
-    Raise(other, ExitDelay, OnPlayerExit);
-}
+void PlayerTrigger::OnTriggerExit(engine::Collider& other) { Raise(other, ExitDelay, OnPlayerExit); }
 
-void PlayerTrigger::OnDisable() {
-    engine::Routines::StopAll(*this);
-}
+void PlayerTrigger::OnDisable() { engine::Routines::StopAll(*this); }
 
 void PlayerTrigger::Raise(engine::Collider& other, const library::MinMaxFloat& delay, engine::SceneEvent<>& event) {
     // Physics tells a zone about its pairs even while the zone's component is switched off; a

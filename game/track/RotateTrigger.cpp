@@ -5,11 +5,11 @@
 #include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/math/Math.h"
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/GameCharacter.h"
 #include "library/camera/TargetCamera.h"
@@ -18,10 +18,8 @@ namespace game {
 
 engine::Vector3 RotateTrigger::Orientation(Direction direction) {
     switch (direction) {
-        case Direction::Right:
-            return {0, 90, 0};
-        case Direction::Left:
-            return {0, -90, 0};
+        case Direction::Right: return {0, 90, 0};
+        case Direction::Left: return {0, -90, 0};
     }
     throw engine::ArgumentOutOfRangeError("_direction " + std::to_string(static_cast<int32_t>(direction)) +
                                           " is neither Right (0) nor Left (1).");
@@ -36,7 +34,8 @@ void RotateTrigger::OnTriggerEnter(engine::Collider& other) {
     try {
         facing = Orientation(_direction);
     } catch (const engine::ArgumentOutOfRangeError& error) {
-        throw engine::ArgumentOutOfRangeError("RotateTrigger on '" + std::string(Owner().Name()) + "': " + error.what());
+        throw engine::ArgumentOutOfRangeError("RotateTrigger on '" + std::string(Owner().Name()) +
+                                              "': " + error.what());
     }
     // A runner that already faces this way is left running: a turn holds the run for its whole
     // length, so a zone repeating the facing would stop the runner once for each of its colliders.

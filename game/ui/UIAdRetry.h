@@ -33,7 +33,7 @@ public:
 private:
     void Retry();
 
-    engine::Ref<UIAdButton> _adButton;       // editor-set
+    engine::Ref<UIAdButton> _adButton;        // editor-set
     engine::Ref<engine::SceneObject> _offer;  // editor-set: shown only when there is gear to keep
 };
 

@@ -9,9 +9,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/routine/Wait.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/routine/Wait.h"
 #include "engine/ui/widgets/Button.h"
 #include "game/camera/GameCamera.h"
 #include "game/core/Game.h"
@@ -29,7 +29,8 @@ engine::Routine AppRatingRequest(engine::Ref<Game> game) {
     const GameCamera* camera = library::TargetCamera::Instance().GetComponent<GameCamera>();
     while (camera != nullptr && !camera->IsTrackingPlayer()) {
         co_await engine::Wait::Seconds(Game::AppRatingRequestCameraCheck);
-        camera = library::TargetCamera::HasInstance() ? library::TargetCamera::Instance().GetComponent<GameCamera>() : nullptr;
+        camera = library::TargetCamera::HasInstance() ? library::TargetCamera::Instance().GetComponent<GameCamera>()
+                                                      : nullptr;
     }
     UIAppRatingRequestPopup* popup = GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
     if (popup == nullptr || popup->Owner().ActiveSelf()) co_return;
@@ -48,14 +49,17 @@ engine::Routine AppRatingRequest(engine::Ref<Game> game) {
     }
 }
 
-
 // The game's core and the remote configuration reach this popup and the camera through these.
 const bool Registered = [] {
     Game::SetAppRatingRequestSequence(&AppRatingRequest);
     RemoteConfig::SetRatingPopupHooks({
-        []() -> engine::Component* { return GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr; },
+        []() -> engine::Component* {
+            return GameUI::HasInstance() ? GameUI::Instance().AppRatingRequestPopup() : nullptr;
+        },
         [](const engine::Component& popup) { return static_cast<const UIAppRatingRequestPopup&>(popup).Enabled(); },
-        [](engine::Component& popup, bool enabled) { static_cast<UIAppRatingRequestPopup&>(popup).SetEnabled(enabled); },
+        [](engine::Component& popup, bool enabled) {
+            static_cast<UIAppRatingRequestPopup&>(popup).SetEnabled(enabled);
+        },
     });
     return true;
 }();

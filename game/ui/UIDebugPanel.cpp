@@ -1,8 +1,8 @@
 #include "game/ui/UIDebugPanel.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -82,9 +82,11 @@ void UIDebugPanel::Refresh() {
     for (std::size_t i = 0; i < operations.size(); ++i) {
         const Operation& o = operations[i];
         if (!o.marker) continue;
-        const bool callable = std::all_of(o.parameters.begin(), o.parameters.end(), [](const Parameter& p) { return p.hasDefault; });
+        const bool callable =
+            std::all_of(o.parameters.begin(), o.parameters.end(), [](const Parameter& p) { return p.hasDefault; });
         if (!callable) {
-            engine::Log::Warning(fmt::format("Debug method \"{0}\" has been skipped: Contains non-optional parameter(s)", o.name), this);
+            engine::Log::Warning(
+                fmt::format("Debug method \"{0}\" has been skipped: Contains non-optional parameter(s)", o.name), this);
             continue;
         }
         order.emplace_back(o.marker->Order, i);
@@ -104,7 +106,8 @@ void UIDebugPanel::Refresh() {
         true);
 }
 
-void UIDebugPanel::SetUpButton(engine::Button* button, engine::Text* text, const Operation& operation, std::size_t& position) {
+void UIDebugPanel::SetUpButton(engine::Button* button, engine::Text* text, const Operation& operation,
+                               std::size_t& position) {
     if (button == nullptr) return;
     button->GetTransform().SetSiblingIndex(position++);
     button->Owner().SetName(operation.name + " Button");
@@ -112,12 +115,14 @@ void UIDebugPanel::SetUpButton(engine::Button* button, engine::Text* text, const
         const std::vector<Operation> operations = Operations();
         const Operation* validator = FindOperation(operations, *validate);
         if (validator == nullptr)
-            engine::Log::Warning(fmt::format("Wrong validator function name \"{0}\" for debug button \"{1}\"", *validate, operation.name),
+            engine::Log::Warning(fmt::format("Wrong validator function name \"{0}\" for debug button \"{1}\"",
+                                             *validate, operation.name),
                                  this);
         else if (validator->returnType != "bool")
-            engine::Log::Warning(fmt::format("Wrong validator function return type \"{0}\" for validator \"{1}\", bool expected",
-                                             validator->returnType, *validate),
-                                 this);
+            engine::Log::Warning(
+                fmt::format("Wrong validator function return type \"{0}\" for validator \"{1}\", bool expected",
+                            validator->returnType, *validate),
+                this);
         else
             button->SetInteractable(validator->invoke(*this));
     }
@@ -132,7 +137,8 @@ void UIDebugPanel::SetUpButton(engine::Button* button, engine::Text* text, const
         if (UIDebugPanel* still = self.Get()) still->Refresh();
     });
     if (text != nullptr)
-        text->SetText(operation.marker->Name ? *operation.marker->Name : library::StringExtender::ToTitle(operation.name));
+        text->SetText(operation.marker->Name ? *operation.marker->Name
+                                             : library::StringExtender::ToTitle(operation.name));
 }
 
 void UIDebugPanel::OnCreate() {

@@ -28,7 +28,7 @@ bool UIEventTrigger::Contains(std::span<const engine::Ref<engine::RectTransform>
         if (rect == nullptr) continue;
         engine::Vector2 local;
         if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screenPoint, CameraFor(*rect),
-                                                                            local) &&
+                                                                             local) &&
             rect->GetRect().Contains(local))
             return true;
     }

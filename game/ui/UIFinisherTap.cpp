@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/TimeMode.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -10,7 +11,6 @@
 #include "engine/math/Vector3.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/base/TimeMode.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/widgets/UIImage.h"
 

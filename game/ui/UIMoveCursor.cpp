@@ -18,9 +18,7 @@ using engine::Vector2;
 namespace {
 
 // p / size along one axis; a parent without size has no room to place anything off its pivot.
-float Share(float p, float size) {
-    return size > 0.0f ? p / size : 0.0f;
-}
+float Share(float p, float size) { return size > 0.0f ? p / size : 0.0f; }
 
 }  // namespace
 
@@ -37,7 +35,8 @@ void UIMoveCursor::SetUp() {
     _setUpDone = true;
     _joystickZone = RectTransform::Of(Owner());
     if (!_joystickZone) {
-        engine::Log::Error("UIMoveCursor needs a RectTransform on its object: its own rectangle is the joystick zone.", this);
+        engine::Log::Error("UIMoveCursor needs a RectTransform on its object: its own rectangle is the joystick zone.",
+                           this);
         return;
     }
     RectTransform* zone = _joystickZone.Get();
@@ -129,9 +128,7 @@ void UIMoveCursor::Release() {
     }
 }
 
-void UIMoveCursor::OnDisable() {
-    Release();
-}
+void UIMoveCursor::OnDisable() { Release(); }
 
 void UIMoveCursor::DeclareFields(engine::Declaration<UIMoveCursor>& d) {
     d.Field("_joystickCursor", &UIMoveCursor::_joystickCursor)

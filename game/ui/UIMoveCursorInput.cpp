@@ -15,7 +15,8 @@ using engine::PointerEventData;
 void UIMoveCursorInput::OnStart() {
     engine::EventTrigger* trigger = _eventTrigger.Get();
     if (trigger == nullptr || !_moveCursor) {
-        engine::Log::Error("UIMoveCursorInput needs _eventTrigger and _moveCursor set; the joystick stays still.", this);
+        engine::Log::Error("UIMoveCursorInput needs _eventTrigger and _moveCursor set; the joystick stays still.",
+                           this);
         return;
     }
     trigger->AddEntry(EventTriggerType::PointerDown).callback.Add(this, &UIMoveCursorInput::OnPointerDown);

@@ -59,9 +59,10 @@ engine::Routine UIPlayerInput::StartSequence() {
         trigger->AddEntry(engine::EventTriggerType::Drag).callback.Add(this, &UIPlayerInput::OnMoveDrag);
         trigger->AddEntry(engine::EventTriggerType::PointerUp).callback.Add(this, &UIPlayerInput::OnMoveUp);
     } else {
-        engine::Log::Error("UIPlayerInput has no _moveJoystickTrigger: set the event trigger of the steering area. "
-                           "Steering stays off.",
-                           this);
+        engine::Log::Error(
+            "UIPlayerInput has no _moveJoystickTrigger: set the event trigger of the steering area. "
+            "Steering stays off.",
+            this);
     }
     _game = &Game::Instance();
     co_await engine::Wait::Until([this] {

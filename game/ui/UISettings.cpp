@@ -21,7 +21,8 @@ namespace game {
 
 void UISettings::OnCreate() {
     _settings = Game::Instance().Settings();
-    if (!_settings) engine::Log::Warning("UISettings finds no Settings beside the Game: its toggles change nothing.", this);
+    if (!_settings)
+        engine::Log::Warning("UISettings finds no Settings beside the Game: its toggles change nothing.", this);
     const engine::Ref<UISettings> self(this);
     if (engine::Toggle* toggle = _audioToggle.Get())
         toggle->OnValueChanged.AddListener([self](bool isOn) {
@@ -41,8 +42,10 @@ void UISettings::OnCreate() {
         });
     }
     if (engine::Text* text = _versionText.Get()) text->SetText(VersionPrefix + VersionInfos::Version());
-    if (engine::Button* button = _termsOfServiceText.Get()) button->OnClick.AddListener(this, &UISettings::OpenTermsOfService);
-    if (engine::Button* button = _privacyPolicyText.Get()) button->OnClick.AddListener(this, &UISettings::OpenPrivacyPolicy);
+    if (engine::Button* button = _termsOfServiceText.Get())
+        button->OnClick.AddListener(this, &UISettings::OpenTermsOfService);
+    if (engine::Button* button = _privacyPolicyText.Get())
+        button->OnClick.AddListener(this, &UISettings::OpenPrivacyPolicy);
 }
 
 void UISettings::OnEnable() {

@@ -11,8 +11,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
-#include "engine/render/components/Camera.h"
 #include "engine/render/assets/RenderTexture.h"
+#include "engine/render/components/Camera.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 
@@ -22,9 +22,7 @@ using engine::Vector3;
 
 namespace {
 
-std::string Described(const TargetCamera& rig) {
-    return "TargetCamera on '" + std::string(rig.Owner().Name()) + "'";
-}
+std::string Described(const TargetCamera& rig) { return "TargetCamera on '" + std::string(rig.Owner().Name()) + "'"; }
 
 }  // namespace
 
@@ -200,7 +198,8 @@ void TargetCamera::UpdateCameraTransforms() {
     if (magnitude > 0.099f) {
         // Double precision for the clock: a float game time loses the swing's shape after hours.
         const double cycle = std::fmod(2.0 * engine::Time::GameTime() / static_cast<double>(_shakeInterval), 2.0);
-        const float phase = engine::Math::SmoothStep(0.0f, 1.0f, engine::Math::PingPong(static_cast<float>(cycle), 1.0f));
+        const float phase =
+            engine::Math::SmoothStep(0.0f, 1.0f, engine::Math::PingPong(static_cast<float>(cycle), 1.0f));
         offset = ShakeDirection * (magnitude * (phase - 0.5f));
     }
 
@@ -220,7 +219,8 @@ void TargetCamera::OnAwake() {
     const int32_t width = engine::Screen::Width();
     const int32_t height = engine::Screen::Height();
     if (width > 0 && height > 0)
-        _fovAspectCoefficient = std::max(1.0f, (static_cast<float>(height) / static_cast<float>(width)) / ReferenceAspectRatio);
+        _fovAspectCoefficient =
+            std::max(1.0f, (static_cast<float>(height) / static_cast<float>(width)) / ReferenceAspectRatio);
 
     if (!_targetTransform) engine::Log::Error(Described(*this) + " has no pivot transform (_targetTransform).", this);
     if (!_positionTransform) engine::Log::Error(Described(*this) + " has no arm transform (_positionTransform).", this);

@@ -3,10 +3,10 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/base/Errors.h"
 #include "engine/content/Cloner.h"
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -58,10 +58,11 @@ public:
             if (!HasInstance() && clone != nullptr) clone->SetUp();
             return Current(className);
         } else if constexpr (std::is_abstract_v<T>) {
-            throw engine::InvalidOperationError(className +
-                                                " is not in the scene and is abstract, so it cannot be made on a new object.");
+            throw engine::InvalidOperationError(
+                className + " is not in the scene and is abstract, so it cannot be made on a new object.");
         } else {
-            engine::SceneObject& object = engine::SceneObject::Create("[" + SingletonLookup::UpperInvariant(SingletonName()) + "]");
+            engine::SceneObject& object =
+                engine::SceneObject::Create("[" + SingletonLookup::UpperInvariant(SingletonName()) + "]");
             T& added = object.AddComponent<T>();
             if (!HasInstance()) added.SetUp();
             return Current(className);
@@ -104,8 +105,10 @@ private:
         return requires { T::Options.IsTemplate(); };
     }
     static constexpr bool IsTemplate() {
-        if constexpr (HasOptions()) return T::Options.IsTemplate();
-        else return false;
+        if constexpr (HasOptions())
+            return T::Options.IsTemplate();
+        else
+            return false;
     }
     static std::string ClassName() { return std::string(engine::TypeInfoOf<T>().name); }
 

@@ -1,8 +1,8 @@
 #include "library/core/SingletonLookup.h"
 
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
-#include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
@@ -15,9 +15,7 @@ std::string SingletonLookup::UpperInvariant(std::string_view text) {
     return out;
 }
 
-std::string SingletonLookup::TemplatePath(std::string_view name) {
-    return "Templates/[" + std::string(name) + "]";
-}
+std::string SingletonLookup::TemplatePath(std::string_view name) { return "Templates/[" + std::string(name) + "]"; }
 
 engine::Template& SingletonLookup::RequireTemplate(const std::string& path, std::string_view className) {
     engine::Template* t = engine::Resources::Load(path);

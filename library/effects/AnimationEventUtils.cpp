@@ -21,9 +21,9 @@ bool UsesGlobal(const std::vector<Tuple>& list, const Tuple& entry, bool useGlob
 
 bool AnimationEventUtils::InRange(std::size_t size, int32_t index, const char* list) const {
     if (index >= 0 && static_cast<std::size_t>(index) < size) return true;
-    engine::Log::Exception(engine::ArgumentOutOfRangeError(fmt::format(
-                               "AnimationEventUtils on \"{}\": index {} is outside {} ({} entries)", Owner().Name(), index,
-                               list, size)),
+    engine::Log::Exception(engine::ArgumentOutOfRangeError(
+                               fmt::format("AnimationEventUtils on \"{}\": index {} is outside {} ({} entries)",
+                                           Owner().Name(), index, list, size)),
                            this);
     return false;
 }

@@ -68,8 +68,12 @@ public:
     std::vector<ObjectSceneEventTuple>& ObjectEvents() { return _objectEvents; }
     void SetGlobalIntData(bool use, int32_t value) { _useGlobalIntData = use, _globalIntData = value; }
     void SetGlobalFloatData(bool use, float value) { _useGlobalFloatData = use, _globalFloatData = value; }
-    void SetGlobalStringData(bool use, std::string value) { _useGlobalStringData = use, _globalStringData = std::move(value); }
-    void SetGlobalObjectData(bool use, engine::SceneObject* value) { _useGlobalObjectData = use, _globalObjectData = value; }
+    void SetGlobalStringData(bool use, std::string value) {
+        _useGlobalStringData = use, _globalStringData = std::move(value);
+    }
+    void SetGlobalObjectData(bool use, engine::SceneObject* value) {
+        _useGlobalObjectData = use, _globalObjectData = value;
+    }
 
     static void DeclareFields(engine::Declaration<AnimationEventUtils>& d);
 

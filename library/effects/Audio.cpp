@@ -26,16 +26,15 @@ void Audio::OnAwake() {
         std::shared_ptr<engine::AudioMixerGroup> group = ref.Get();
         // The source is still made, so the list keeps the groups' order; it plays past the mixer.
         if (!group)
-            engine::Log::Error(fmt::format("AUDIO: there is no mixer group \"{}\" in \"{}\"", ref.group, ref.mixer.Path()),
+            engine::Log::Error(fmt::format("AUDIO: there is no mixer group \"{}\" in \"{}\"", ref.group,
+                                           ref.mixer.Path()),
                                this);
         source.SetOutputGroup(std::move(group));
         _audioSources.emplace_back(&source);
     }
 }
 
-void Audio::DeclareFields(engine::Declaration<Audio>& d) {
-    d.Field("_audioMixerGroups", &Audio::_audioMixerGroups);
-}
+void Audio::DeclareFields(engine::Declaration<Audio>& d) { d.Field("_audioMixerGroups", &Audio::_audioMixerGroups); }
 
 }  // namespace library
 

@@ -17,9 +17,10 @@ void AudioPlayer::PlayOneShot() {
     engine::AudioSource* source = Audio::Instance()[group.get()];
     if (source == nullptr) {
         // Audio must list the group; a silent player with a reason beats a crash.
-        engine::Log::Error(fmt::format("AudioPlayer on \"{}\": the Audio service has no source for the mixer group \"{}\"",
-                                       Owner().Name(), OutputAudioMixerGroup.group),
-                           this);
+        engine::Log::Error(
+            fmt::format("AudioPlayer on \"{}\": the Audio service has no source for the mixer group \"{}\"",
+                        Owner().Name(), OutputAudioMixerGroup.group),
+            this);
         return;
     }
     const engine::AudioClipAsset* clip = AudioClip.Get();

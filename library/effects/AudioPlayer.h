@@ -17,8 +17,8 @@ namespace library {
 class AudioPlayer : public engine::Component {
 public:
     engine::AssetRef<engine::AudioClipAsset> AudioClip;  // editor-set
-    engine::AudioMixerGroupRef OutputAudioMixerGroup;     // editor-set
-    float VolumeScale = 1;                                // editor-set, 0 to 1
+    engine::AudioMixerGroupRef OutputAudioMixerGroup;    // editor-set
+    float VolumeScale = 1;                               // editor-set, 0 to 1
 
     void PlayOneShot();
 

@@ -24,15 +24,15 @@ namespace library {
 class AudioSourcePlus : public engine::Component {
 public:
     std::vector<engine::AssetRef<engine::AudioClipAsset>> AudioClips;  // editor-set
-    bool PlayOnEnable = false;                                          // editor-set
+    bool PlayOnEnable = false;                                         // editor-set
     // Overlapping one-shots with a volume scale, instead of restarting the source's clip; the
     // delay does not apply to them.
-    bool PlayOneShot = false;                                           // editor-set
-    engine::Vector2 Delay{0, 0};                                        // editor-set, seconds
-    engine::Vector2 Pitch{1, 1};                                        // editor-set
-    engine::Vector2 StereoPan{0, 0};                                    // editor-set, -1 to 1
-    float Cooldown = 0.15f;                                             // editor-set, seconds
-    engine::Ref<engine::AudioSource> Source;                            // taken at creation
+    bool PlayOneShot = false;                 // editor-set
+    engine::Vector2 Delay{0, 0};              // editor-set, seconds
+    engine::Vector2 Pitch{1, 1};              // editor-set
+    engine::Vector2 StereoPan{0, 0};          // editor-set, -1 to 1
+    float Cooldown = 0.15f;                   // editor-set, seconds
+    engine::Ref<engine::AudioSource> Source;  // taken at creation
 
     void PlayRandomized() { PlayRandomized(1.0f); }
     // The volume scale applies to one-shots only.

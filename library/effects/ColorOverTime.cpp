@@ -53,8 +53,7 @@ void ColorOverTime::Apply(const engine::Color& color) {
             // A cross-fade of no duration: the tint is the colour at once, alpha included.
             if (auto* text = _text.Get()) text->SetTint(color);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -24,10 +24,10 @@ namespace library {
 // the gradient's alpha fades it too. An object with none of the three loses this component.
 class ColorOverTime : public engine::Component {
 public:
-    engine::Gradient Gradient;         // editor-set
-    float Duration = 5;                // editor-set, seconds
-    bool Loop = true;                  // editor-set
-    bool ResetColorOnDisable = true;   // editor-set, not consulted
+    engine::Gradient Gradient;        // editor-set
+    float Duration = 5;               // editor-set, seconds
+    bool Loop = true;                 // editor-set
+    bool ResetColorOnDisable = true;  // editor-set, not consulted
 
     void OnCreate() override;
     void OnEnable() override;

@@ -19,8 +19,8 @@ namespace library {
 // or no longer active in the hierarchy; disabling only the component does not stop it.
 class DelayActivation : public engine::Component {
 public:
-    float Delay = 0;                                        // editor-set, seconds
-    engine::Ref<engine::SceneObject> Target;                // editor-set
+    float Delay = 0;                                         // editor-set, seconds
+    engine::Ref<engine::SceneObject> Target;                 // editor-set
     engine::Segment UpdateSegment = engine::Segment::Frame;  // editor-set
 
     void OnCreate() override;

@@ -29,8 +29,8 @@ public:
     static void DeclareFields(engine::Declaration<MaterialPropertyAnimator>& d);
 
 private:
-    float _fadeSpeed = 1;        // editor-set, units per second
-    std::string _propertyName;   // editor-set
+    float _fadeSpeed = 1;       // editor-set, units per second
+    std::string _propertyName;  // editor-set
     std::shared_ptr<engine::Material> _material;
     int32_t _propertyID = 0;
     float _targetFloat = 0;

@@ -44,7 +44,8 @@ void SetDisableStateMachine::OnStateEnter(engine::Animator& animator, const engi
         case engine::AnimatorUpdateMode::Normal: segment = engine::Segment::Frame; break;
         case engine::AnimatorUpdateMode::Physics: segment = engine::Segment::FixedStep; break;
         case engine::AnimatorUpdateMode::UnscaledTime: segment = engine::Segment::RealTime; break;
-        default: throw engine::ArgumentOutOfRangeError("SetDisableStateMachine: the animator's update mode has no segment");
+        default:
+            throw engine::ArgumentOutOfRangeError("SetDisableStateMachine: the animator's update mode has no segment");
     }
     animator.SetEnabled(false);
     engine::Routines::Run(EnableAfter(duration, engine::Ref<engine::Animator>(&animator)), segment);

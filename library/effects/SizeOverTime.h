@@ -19,8 +19,8 @@ namespace library {
 class SizeOverTime : public engine::Component {
 public:
     engine::AnimationCurve Size = engine::AnimationCurve::Linear(0, 1, 1, 1);  // editor-set
-    float Duration = 5;                                                          // editor-set, seconds
-    bool Loop = true;                                                            // editor-set
+    float Duration = 5;                                                        // editor-set, seconds
+    bool Loop = true;                                                          // editor-set
 
     void OnCreate() override;
     void OnEnable() override;

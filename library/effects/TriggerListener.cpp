@@ -14,7 +14,8 @@ void TriggerListener::OnCreate() {
     engine::Collider* collider = GetComponent<engine::Collider>();
     _collider = collider;
     if (collider == nullptr) {
-        engine::Log::Warning("TriggerListener on '" + std::string(Owner().Name()) + "' has no collider to listen to.", this);
+        engine::Log::Warning("TriggerListener on '" + std::string(Owner().Name()) + "' has no collider to listen to.",
+                             this);
         return;
     }
     collider->SetIsTrigger(true);

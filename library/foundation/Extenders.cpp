@@ -95,9 +95,7 @@ Text TitleOf(std::string_view str) {
 
 }  // namespace
 
-std::string StringExtender::ToTitle(std::string_view str, int32_t maxLength) {
-    return Cut(TitleOf(str), maxLength);
-}
+std::string StringExtender::ToTitle(std::string_view str, int32_t maxLength) { return Cut(TitleOf(str), maxLength); }
 
 std::string StringExtender::ToSnake(std::string_view str, int32_t maxLength) {
     Text t = TitleOf(str);

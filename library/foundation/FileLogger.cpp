@@ -1,15 +1,15 @@
 #include "library/foundation/FileLogger.h"
 
-#include <fmt/format.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <typeinfo>
 
+#include <fmt/format.h>
+
+#include "engine/base/Errors.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "engine/base/Errors.h"
 #include "engine/core/World.h"
 #include "engine/platform/AppendFile.h"
 #include "engine/serialization/ComponentRegistry.h"
@@ -41,10 +41,14 @@ std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& codePoint) 
     const auto b0 = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
     char32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2, codePoint = b0 & 0x1F, min = 0x80;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, codePoint = b0 & 0x0F, min = 0x800;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, codePoint = b0 & 0x07, min = 0x10000;
-    else return 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        length = 2, codePoint = b0 & 0x1F, min = 0x80;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        length = 3, codePoint = b0 & 0x0F, min = 0x800;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        length = 4, codePoint = b0 & 0x07, min = 0x10000;
+    else
+        return 0;
     if (i + length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
         const auto b = static_cast<unsigned char>(text[i + k]);
@@ -165,8 +169,10 @@ void FileLogger::AppendHtmlEscaped(std::string& out, std::string_view text) {
                 case '\t':
                 case '\r': out += static_cast<char>(c); break;
                 default:
-                    if (c < 0x20 || c == 0x7F) out += Replacement;
-                    else out += static_cast<char>(c);
+                    if (c < 0x20 || c == 0x7F)
+                        out += Replacement;
+                    else
+                        out += static_cast<char>(c);
             }
             ++i;
             continue;
@@ -178,9 +184,12 @@ void FileLogger::AppendHtmlEscaped(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        if (codePoint < 0xA0) out += Replacement;  // C1 controls
-        else if (codePoint <= 0xFF) fmt::format_to(std::back_inserter(out), "&#{};", static_cast<uint32_t>(codePoint));
-        else out.append(text.substr(i, length));
+        if (codePoint < 0xA0)
+            out += Replacement;  // C1 controls
+        else if (codePoint <= 0xFF)
+            fmt::format_to(std::back_inserter(out), "&#{};", static_cast<uint32_t>(codePoint));
+        else
+            out.append(text.substr(i, length));
         i += length;
     }
 }
@@ -252,7 +261,9 @@ void FileLogger::OnDestroy() {
     Singleton<FileLogger>::OnDestroy();
 }
 
-void FileLogger::DeclareFields(engine::Declaration<FileLogger>& d) { d.Field("_logEditorLogs", &FileLogger::_logEditorLogs); }
+void FileLogger::DeclareFields(engine::Declaration<FileLogger>& d) {
+    d.Field("_logEditorLogs", &FileLogger::_logEditorLogs);
+}
 
 }  // namespace library
 

@@ -5,9 +5,7 @@
 
 namespace library {
 
-float MinMaxFloat::GetRandom() const {
-    return Min < Max ? engine::Random::Range(Min, Max) : Min;
-}
+float MinMaxFloat::GetRandom() const { return Min < Max ? engine::Random::Range(Min, Max) : Min; }
 
 void MinMaxFloat::DeclareFields(engine::Declaration<MinMaxFloat>& d) {
     d.Field("Min", &MinMaxFloat::Min).Field("Max", &MinMaxFloat::Max);

@@ -9,9 +9,9 @@
 #include "engine/core/Transform.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshBuilder.h"
+#include "engine/render/assets/Primitives.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
-#include "engine/render/assets/Primitives.h"
 #include "engine/serialization/ComponentRegistry.h"
 
 namespace library {
@@ -34,7 +34,8 @@ void Navigation::OnAwake() {
 
     const int32_t count = NavMesh::GetSettingsCount();
     _agentRadiuses.assign(static_cast<std::size_t>(count), 0.0f);
-    for (int32_t i = 0; i < 3; ++i) _agentRadiuses.at(static_cast<std::size_t>(i)) = NavMesh::GetSettingsByIndex(i).agentRadius;
+    for (int32_t i = 0; i < 3; ++i)
+        _agentRadiuses.at(static_cast<std::size_t>(i)) = NavMesh::GetSettingsByIndex(i).agentRadius;
 
     // Made and kept as the service always had it; no build reads it.
     engine::SceneObject& plane = engine::Primitives::CreateObject(engine::PrimitiveType::Plane, "FlightNavMeshFilter");
@@ -43,7 +44,8 @@ void Navigation::OnAwake() {
     plane.GetTransform().SetLocalScale(Vector3(0.1f, 1, 0.1f));
     plane.SetActive(false);
 
-    const int32_t groundMask = (1 << NavMesh::GetAreaFromName("GroundSlow")) | (1 << NavMesh::GetAreaFromName("Ground"));
+    const int32_t groundMask =
+        (1 << NavMesh::GetAreaFromName("GroundSlow")) | (1 << NavMesh::GetAreaFromName("Ground"));
     const int32_t flightMask = 1 << NavMesh::GetAreaFromName("Flight");
     engine::NavMeshQueryFilter* ground[3] = {&_navMeshQueryFilterSmallGround, &_navMeshQueryFilterMediumGround,
                                              &_navMeshQueryFilterLargeGround};
@@ -194,9 +196,7 @@ bool Navigation::SamplePosition(Vector3 position, engine::NavMeshHit& hit, Navig
     return found;
 }
 
-void Navigation::RequestCalculation(NavigationAgent& agent) {
-    _requestedCalculations.emplace_back(&agent);
-}
+void Navigation::RequestCalculation(NavigationAgent& agent) { _requestedCalculations.emplace_back(&agent); }
 
 void Navigation::OnFrame() {
     // Requests added while serving are served in this same pass.

@@ -68,7 +68,9 @@ public:
     engine::Transform* ObstaclesTransform() const { return _obstaclesTransform.Get(); }
     const engine::Bounds& LastBounds() const { return _bounds; }
     std::size_t RequestCount() const { return _requestedCalculations.size() - _requestHead; }
-    const engine::NavMeshData* Data(int32_t index) const { return _navMeshData.at(static_cast<std::size_t>(index)).get(); }
+    const engine::NavMeshData* Data(int32_t index) const {
+        return _navMeshData.at(static_cast<std::size_t>(index)).get();
+    }
     const engine::NavMeshQueryFilter& QueryFilter(NavigationAgent::SizeType size, bool isFlight) const {
         return const_cast<Navigation*>(this)->GetQueryFilter(size, isFlight);
     }

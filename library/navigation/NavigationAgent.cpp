@@ -36,9 +36,7 @@ float SqrHorizontal(const Vector3& a, const Vector3& b) {
     const float x = a.x - b.x, z = a.z - b.z;
     return x * x + z * z;
 }
-float Horizontal(const Vector3& a, const Vector3& b) {
-    return std::sqrt(SqrHorizontal(a, b));
-}
+float Horizontal(const Vector3& a, const Vector3& b) { return std::sqrt(SqrHorizontal(a, b)); }
 float RotationAngle(const Quaternion& a, const Quaternion& b) {
     const float dot = Quaternion::Dot(a, b);
     if (dot > 0.999999f) return 0.0f;
@@ -70,38 +68,24 @@ engine::Routine Depenetrate(engine::Ref<NavigationAgent> self, Vector3 target) {
 
 }  // namespace
 
-float NavigationAgent::Now() {
-    return static_cast<float>(engine::Time::GameTime());
-}
+float NavigationAgent::Now() { return static_cast<float>(engine::Time::GameTime()); }
 
 Vector3 NavigationAgent::TargetPosition() const {
     if (const engine::Transform* t = _target.Get()) return t->Position();
     return PositionCenter();
 }
 
-Vector3 NavigationAgent::PositionCenter() const {
-    return GetTransform().Position();
-}
+Vector3 NavigationAgent::PositionCenter() const { return GetTransform().Position(); }
 
-void NavigationAgent::SetPositionCenter(const Vector3& position) {
-    GetTransform().SetPosition(position);
-}
+void NavigationAgent::SetPositionCenter(const Vector3& position) { GetTransform().SetPosition(position); }
 
-NavigationOffMeshLink* NavigationAgent::OffMeshLink() const {
-    return _offMeshLink.Get();
-}
+NavigationOffMeshLink* NavigationAgent::OffMeshLink() const { return _offMeshLink.Get(); }
 
-void NavigationAgent::SetOffMeshLink(NavigationOffMeshLink* link) {
-    _offMeshLink = link;
-}
+void NavigationAgent::SetOffMeshLink(NavigationOffMeshLink* link) { _offMeshLink = link; }
 
-engine::NavMeshObstacle* NavigationAgent::Obstacle() const {
-    return _navMeshObstacle.Get();
-}
+engine::NavMeshObstacle* NavigationAgent::Obstacle() const { return _navMeshObstacle.Get(); }
 
-engine::Transform* NavigationAgent::MoveTargetTransform() const {
-    return _targetInternal.Get();
-}
+engine::Transform* NavigationAgent::MoveTargetTransform() const { return _targetInternal.Get(); }
 
 void NavigationAgent::SetUsesPathfinding(bool value) {
     if (value == _usesPathfindingInternal) return;
@@ -158,7 +142,8 @@ float NavigationAgent::PathLength() const {
     if (_navMeshPathCornerIndex >= _navMeshPathCornerCount) return 0.0f;
     float length = Horizontal(PositionCenter(), _navMeshPathCorner[static_cast<std::size_t>(_navMeshPathCornerIndex)]);
     for (int32_t i = _navMeshPathCornerIndex + 1; i < _navMeshPathCornerCount; ++i)
-        length += Horizontal(_navMeshPathCorner[static_cast<std::size_t>(i - 1)], _navMeshPathCorner[static_cast<std::size_t>(i)]);
+        length += Horizontal(_navMeshPathCorner[static_cast<std::size_t>(i - 1)],
+                             _navMeshPathCorner[static_cast<std::size_t>(i)]);
     return length;
 }
 
@@ -321,8 +306,8 @@ void NavigationAgent::UpdateRotation() {
     float c = GetTransform().EulerAngles().y;
     const float t = _rotation.EulerAngles().y;
     c += 360.0f * static_cast<float>(static_cast<int>(std::trunc(t - c)) / 180);
-    const float y = Math::SmoothDamp(c, t, _smoothRotationVelocity, _smoothRotationTime, Math::Infinity,
-                                     engine::Time::DeltaTime());
+    const float y =
+        Math::SmoothDamp(c, t, _smoothRotationVelocity, _smoothRotationTime, Math::Infinity, engine::Time::DeltaTime());
     GetTransform().SetRotation(Quaternion::Euler(0, y, 0));
 }
 
@@ -446,7 +431,8 @@ void NavigationAgent::EvaluatePathfinding(bool detectedEnemiesCarved) {
     _navMeshPathCornerCount = _navMeshPath.GetCornersNonAlloc(_navMeshPathCorner);
     _navMeshPathCornerIndex = 1;
     if (NavigationOffMeshLink* link = _offMeshLink.Get())
-        _navMeshPathCornerIndex = link->GetNextCornerIndex(_navMeshPathCorner, _navMeshPathCornerCount, PositionCenter());
+        _navMeshPathCornerIndex =
+            link->GetNextCornerIndex(_navMeshPathCorner, _navMeshPathCornerCount, PositionCenter());
     for (int32_t i = 0; i < _navMeshPathCornerCount; ++i) _navMeshPathCorner[static_cast<std::size_t>(i)].y = 0;
     PathChanged(*this, detectedEnemiesCarved);
 }

@@ -141,8 +141,8 @@ private:
     // editor-set
     SizeType _size = SizeType::Small;
     bool _isFlying = false;
-    float _moveSpeed = 5;      // units per second
-    float _turnSpeed = 3600;   // degrees per second
+    float _moveSpeed = 5;           // units per second
+    float _turnSpeed = 3600;        // degrees per second
     float _smoothRotationTime = 0;  // seconds
     bool _carve = false;
 

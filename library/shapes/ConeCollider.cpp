@@ -73,7 +73,8 @@ void ConeCollider::UpdateMeshCollider() {
     vertices[0] = Vector3(0, _height / 2, 0);
     vertices[at(h)] = Vector3(0, -_height / 2, 0);
     for (int32_t i = 0; i < a; ++i) {
-        const float yaw = (_angle / static_cast<float>(a - 1) * static_cast<float>(i) - _angle / 2) * engine::Math::Deg2Rad;
+        const float yaw =
+            (_angle / static_cast<float>(a - 1) * static_cast<float>(i) - _angle / 2) * engine::Math::Deg2Rad;
         const Vector3 d(std::sin(yaw), 0, std::cos(yaw));
         vertices[at(i + 1)] = vertices[0] + d * _radius;
         vertices[at(i + 1 + h)] = vertices[at(i + 1)] + Vector3(0, -_height, 0);
@@ -93,8 +94,8 @@ void ConeCollider::UpdateMeshCollider() {
     }
 
     if (_direction != Direction::YAxis) {
-        const engine::Quaternion turn = _direction == Direction::XAxis ? engine::Quaternion::Euler(0, 0, 90)
-                                                                       : engine::Quaternion::Euler(90, 0, 0);
+        const engine::Quaternion turn =
+            _direction == Direction::XAxis ? engine::Quaternion::Euler(0, 0, 90) : engine::Quaternion::Euler(90, 0, 0);
         for (Vector3& v : vertices) v = turn * v;
     }
     for (Vector3& v : vertices) v = v + _center;

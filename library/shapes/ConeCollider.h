@@ -48,11 +48,11 @@ public:
 private:
     void UpdateMeshCollider();
 
-    engine::Vector3 _center;             // editor-set
-    float _angle = 30;                   // editor-set
-    float _radius = 2;                   // editor-set
-    float _height = 1;                   // editor-set
-    Direction _direction = Direction::YAxis;  // editor-set
+    engine::Vector3 _center;                          // editor-set
+    float _angle = 30;                                // editor-set
+    float _radius = 2;                                // editor-set
+    float _height = 1;                                // editor-set
+    Direction _direction = Direction::YAxis;          // editor-set
     engine::Ref<engine::MeshCollider> _meshCollider;  // editor-set, else taken on the first build
     std::shared_ptr<engine::Mesh> _mesh;
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
-#include "engine/render/components/LineRenderer.h"
 #include "engine/math/Math.h"
+#include "engine/render/components/LineRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 
@@ -122,7 +122,8 @@ engine::LineRenderer* ConeShape::DirectionLineRenderer() const { return _directi
 
 void ConeShape::UpdateDirectionLine() {
     const Vector3 up = GetTransform().Up();
-    Shape::UpdateDirectionLine(_directionLineRenderer, _drawDirection, up * (_innerRadius - 0.5f), up * (_radius + 0.5f));
+    Shape::UpdateDirectionLine(_directionLineRenderer, _drawDirection, up * (_innerRadius - 0.5f),
+                               up * (_radius + 0.5f));
 }
 
 void ConeShape::OnCreate() {

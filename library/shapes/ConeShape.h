@@ -44,10 +44,10 @@ private:
     int32_t Segments() const;
     void UpdateDirectionLine();
 
-    float _radius = 4;        // editor-set
-    float _innerRadius = 0;   // editor-set
-    float _angle = 90;        // editor-set
-    bool _drawDirection = false;  // editor-set
+    float _radius = 4;                                         // editor-set
+    float _innerRadius = 0;                                    // editor-set
+    float _angle = 90;                                         // editor-set
+    bool _drawDirection = false;                               // editor-set
     engine::Ref<engine::LineRenderer> _directionLineRenderer;  // not stored with the scene
 };
 

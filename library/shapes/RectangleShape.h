@@ -34,10 +34,10 @@ protected:
 private:
     void UpdateDirectionLine();
 
-    float _length = 4;            // editor-set
-    float _width = 1;             // editor-set
-    bool _centerOnEdge = false;   // editor-set
-    bool _drawDirection = false;  // editor-set
+    float _length = 4;                                         // editor-set
+    float _width = 1;                                          // editor-set
+    bool _centerOnEdge = false;                                // editor-set
+    bool _drawDirection = false;                               // editor-set
     engine::Ref<engine::LineRenderer> _directionLineRenderer;  // not stored with the scene
 };
 

@@ -32,9 +32,7 @@ SharedBuffers& Buffers() {
     return *buffers;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -221,7 +219,8 @@ void Shape::UpdateOutlineSetup() {
         for (LineRenderer* line : found) _lineRenderers->emplace_back(line);
         for (std::size_t i = _lineRenderers->size(); i-- > 0;) {
             LineRenderer* line = (*_lineRenderers)[i].Get();
-            if (line == nullptr || !StartsWith(line->Owner().Name(), "Outline") || line->GetTransform().Parent() != &self)
+            if (line == nullptr || !StartsWith(line->Owner().Name(), "Outline") ||
+                line->GetTransform().Parent() != &self)
                 _lineRenderers->erase(_lineRenderers->begin() + static_cast<std::ptrdiff_t>(i));
         }
         reuse = static_cast<int32_t>(_lineRenderers->size()) == loops;

@@ -83,7 +83,9 @@ public:
     // The shape's own mesh (none before the first redraw).
     engine::Mesh* ShapeMesh() const { return _mesh.get(); }
     // The outline list: none until set up, empty when the width is 0.
-    const std::optional<std::vector<engine::Ref<engine::LineRenderer>>>& LineRenderers() const { return _lineRenderers; }
+    const std::optional<std::vector<engine::Ref<engine::LineRenderer>>>& LineRenderers() const {
+        return _lineRenderers;
+    }
 
     void OnCreate() override;
 

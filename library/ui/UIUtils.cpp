@@ -8,9 +8,12 @@
 
 namespace library {
 
-void UIUtils::UIUtilsItem::DeclareFields(engine::Declaration<UIUtilsItem>& d) { d.Field("Objects", &UIUtilsItem::Objects); }
+void UIUtils::UIUtilsItem::DeclareFields(engine::Declaration<UIUtilsItem>& d) {
+    d.Field("Objects", &UIUtilsItem::Objects);
+}
 
-std::vector<UIUtils::UIUtilsItem*> UIUtils::MakeClones(engine::Transform& templ, std::size_t count, bool destroyInstancesOnly,
+std::vector<UIUtils::UIUtilsItem*> UIUtils::MakeClones(engine::Transform& templ, std::size_t count,
+                                                       bool destroyInstancesOnly,
                                                        const std::vector<engine::Object*>& templateReferences) {
     engine::Transform* parent = templ.Parent();
     if (parent != nullptr) {

@@ -38,9 +38,11 @@ public:
     // other child of the parent too), leaves the template inactive, makes one clone per item in
     // order and hands each to the refresher with its references before activating it.
     template <class TData>
-    static void RefreshList(engine::Transform& templ, const std::vector<TData>& dataList, const Refresher<TData>& refresher,
-                            bool destroyInstancesOnly, const std::vector<engine::Object*>& templateReferences) {
-        const std::vector<UIUtilsItem*> clones = MakeClones(templ, dataList.size(), destroyInstancesOnly, templateReferences);
+    static void RefreshList(engine::Transform& templ, const std::vector<TData>& dataList,
+                            const Refresher<TData>& refresher, bool destroyInstancesOnly,
+                            const std::vector<engine::Object*>& templateReferences) {
+        const std::vector<UIUtilsItem*> clones =
+            MakeClones(templ, dataList.size(), destroyInstancesOnly, templateReferences);
         for (std::size_t i = 0; i < clones.size(); ++i) {
             if (refresher) refresher(clones[i]->Objects, dataList[i], static_cast<int>(i));
             clones[i]->Owner().SetActive(true);

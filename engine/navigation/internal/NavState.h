@@ -1,10 +1,6 @@
 #pragma once
 // Detour types stay in this module: only engine/navigation's source files include this header.
 
-#include <DetourNavMesh.h>
-#include <DetourNavMeshQuery.h>
-#include <DetourTileCache.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+
 #include "engine/core/Ref.h"
 #include "engine/math/Bounds.h"
 #include "engine/navigation/NavMesh.h"
@@ -23,7 +23,7 @@
 namespace engine {
 class NavMeshObstacle;
 class NavigationWorld;
-}
+}  // namespace engine
 
 namespace engine::navigation_detail {
 
@@ -43,8 +43,8 @@ inline unsigned short AreaFlag(int32_t area) { return static_cast<unsigned short
 
 // World-space geometry of one build, made on the main thread from the sources.
 struct Geometry {
-    std::vector<float> verts;        // x, y, z per vertex
-    std::vector<int> tris;           // three vertex indices per triangle
+    std::vector<float> verts;          // x, y, z per vertex
+    std::vector<int> tris;             // three vertex indices per triangle
     std::vector<unsigned char> areas;  // voxel area per triangle (0: not walkable)
     // A solid's ground-plane outline (convex, x y z per corner; y unused) and height range: the
     // ground inside is not walkable below its top.

@@ -1,10 +1,5 @@
 // The worker thread's side of navigation: voxelising build geometry into tile-cache layers,
 // carving obstacles, laying off-mesh links, and copying the tiles it rebuilt for the main thread.
-#include <DetourCommon.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourTileCacheBuilder.h>
-#include <Recast.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +7,11 @@
 #include <map>
 #include <set>
 #include <utility>
+
+#include <DetourCommon.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourTileCacheBuilder.h>
+#include <Recast.h>
 
 #include "engine/navigation/internal/NavState.h"
 
@@ -155,8 +155,8 @@ struct WorkerBlock {
     std::unique_ptr<dtTileCache, TileCacheDeleter> cache;
     MeshPtr shadow;
     std::map<uint32_t, dtObstacleRef> obstacleRefs;
-    std::set<std::pair<int, int>> dirty;      // columns to copy out
-    std::set<std::pair<int, int>> relinked;   // columns whose links changed: rebuild, then copy
+    std::set<std::pair<int, int>> dirty;     // columns to copy out
+    std::set<std::pair<int, int>> relinked;  // columns whose links changed: rebuild, then copy
 };
 
 void FreeBlobs(std::vector<TileBlob>& tiles) {
@@ -304,7 +304,8 @@ void Worker::Impl::Build(BuildCommand& command, std::vector<Result>& results) {
     np.tileWidth = b.tileWorld;
     np.tileHeight = b.tileWorld;
     const int tileBits =
-        std::min(static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(b.tilesX * b.tilesY * MaxLayersPerTile)))), 14);
+        std::min(static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(b.tilesX * b.tilesY * MaxLayersPerTile)))),
+                 14);
     np.maxTiles = 1 << tileBits;
     np.maxPolys = 1 << (22 - tileBits);
     b.shadow.reset(dtAllocNavMesh());
@@ -328,11 +329,14 @@ void Worker::Impl::Build(BuildCommand& command, std::vector<Result>& results) {
             lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
         }
         const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - borderWorld - bmin.x) / b.tileWorld)));
-        const int x1 = std::min(b.tilesX - 1, static_cast<int>(std::floor((hi[0] + borderWorld - bmin.x) / b.tileWorld)));
+        const int x1 =
+            std::min(b.tilesX - 1, static_cast<int>(std::floor((hi[0] + borderWorld - bmin.x) / b.tileWorld)));
         const int y0 = std::max(0, static_cast<int>(std::floor((lo[1] - borderWorld - bmin.z) / b.tileWorld)));
-        const int y1 = std::min(b.tilesY - 1, static_cast<int>(std::floor((hi[1] + borderWorld - bmin.z) / b.tileWorld)));
+        const int y1 =
+            std::min(b.tilesY - 1, static_cast<int>(std::floor((hi[1] + borderWorld - bmin.z) / b.tileWorld)));
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) buckets[static_cast<std::size_t>(y * b.tilesX + x)].push_back(static_cast<int>(t));
+            for (int x = x0; x <= x1; ++x)
+                buckets[static_cast<std::size_t>(y * b.tilesX + x)].push_back(static_cast<int>(t));
     }
     for (int ty = 0; ty < b.tilesY; ++ty)
         for (int tx = 0; tx < b.tilesX; ++tx) {
@@ -389,7 +393,8 @@ bool Worker::Impl::RasterizeTile(WorkerBlock& b, const Geometry& g, const std::v
     tileTris.clear();
     tileAreas.clear();
     for (int t : bucket) {
-        tileTris.insert(tileTris.end(), &g.tris[static_cast<std::size_t>(t) * 3], &g.tris[static_cast<std::size_t>(t) * 3] + 3);
+        tileTris.insert(tileTris.end(), &g.tris[static_cast<std::size_t>(t) * 3],
+                        &g.tris[static_cast<std::size_t>(t) * 3] + 3);
         tileAreas.push_back(g.areas[static_cast<std::size_t>(t)]);
     }
 
@@ -481,7 +486,8 @@ ObstacleShape Worker::Impl::Grown(const ObstacleShape& shape, float radius) {
 void Worker::Impl::ShapeBounds(const ObstacleShape& s, Vector3& min, Vector3& max) {
     if (s.box) {
         const float c = std::fabs(std::cos(s.yRadians)), n = std::fabs(std::sin(s.yRadians));
-        const Vector3 e(s.halfExtents.x * c + s.halfExtents.z * n, s.halfExtents.y, s.halfExtents.x * n + s.halfExtents.z * c);
+        const Vector3 e(s.halfExtents.x * c + s.halfExtents.z * n, s.halfExtents.y,
+                        s.halfExtents.x * n + s.halfExtents.z * c);
         min = s.position - e;
         max = s.position + e;
     } else {
@@ -490,7 +496,8 @@ void Worker::Impl::ShapeBounds(const ObstacleShape& s, Vector3& min, Vector3& ma
     }
 }
 
-void Worker::Impl::MarkColumns(WorkerBlock& b, const Vector3& min, const Vector3& max, std::set<std::pair<int, int>>& into) {
+void Worker::Impl::MarkColumns(WorkerBlock& b, const Vector3& min, const Vector3& max,
+                               std::set<std::pair<int, int>>& into) {
     const Vector3 o = b.bounds.Min();
     const int x0 = std::max(0, static_cast<int>(std::floor((min.x - o.x) / b.tileWorld)));
     const int x1 = std::min(b.tilesX - 1, static_cast<int>(std::floor((max.x - o.x) / b.tileWorld)));
@@ -566,7 +573,8 @@ void Worker::Impl::Flush(WorkerBlock& b, std::vector<Result>& results) {
             TileBlob blob{x, y, layer, nullptr, 0};
             const dtMeshTile* tile = shadow.getTileAt(x, y, layer);
             if (tile != nullptr && tile->header != nullptr && tile->dataSize > 0) {
-                blob.data = static_cast<unsigned char*>(dtAlloc(static_cast<std::size_t>(tile->dataSize), DT_ALLOC_PERM));
+                blob.data =
+                    static_cast<unsigned char*>(dtAlloc(static_cast<std::size_t>(tile->dataSize), DT_ALLOC_PERM));
                 std::memcpy(blob.data, tile->data, static_cast<std::size_t>(tile->dataSize));
                 blob.size = tile->dataSize;
             }

@@ -3,11 +3,11 @@
 // The Bullet side of the physics module. Only the module's own .cpp files include this header;
 // everything public speaks engine types.
 
-#include <btBulletDynamicsCommon.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
@@ -47,10 +47,10 @@ struct Carrier {
     CarrierKind kind = CarrierKind::Static;
     bool trigger = false;
     bool inWorld = false;
-    bool woken = false;              // a static carrier kept awake for its first scan
+    bool woken = false;  // a static carrier kept awake for its first scan
     int32_t layer = 0;
     uint32_t addedAt = 0;            // State::scans when it last entered the world
-    const void* group = nullptr;   // carriers of one rigid body never pair with each other
+    const void* group = nullptr;     // carriers of one rigid body never pair with each other
     ColliderSlot* single = nullptr;  // a standalone collider's carrier
     BodyRecord* body = nullptr;      // a rigid body's carrier (its colliders are compound children)
 
@@ -63,23 +63,23 @@ struct ColliderSlot {
     Collider* collider = nullptr;
     Transform* transform = nullptr;
     SceneObject* owner = nullptr;
-    int32_t id = 0;                  // the collider's instance id: orders trigger pairs
-    BodyRecord* body = nullptr;      // the rigid body it rides on, if any
-    int32_t childIndex = -1;         // its place in the body's compound (solid colliders)
-    std::unique_ptr<Carrier> own;    // its own Bullet object (no body, triggers, controllers)
+    int32_t id = 0;                // the collider's instance id: orders trigger pairs
+    BodyRecord* body = nullptr;    // the rigid body it rides on, if any
+    int32_t childIndex = -1;       // its place in the body's compound (solid colliders)
+    std::unique_ptr<Carrier> own;  // its own Bullet object (no body, triggers, controllers)
     // The carrier of its last build, emptied: a rebuild (a piece shrinking rebuilds every frame)
     // takes it instead of making a new one.
     std::unique_ptr<Carrier> spare;
     std::unique_ptr<btCollisionShape> shape;
     Vector3 builtScale;
     btTransform local = btTransform::getIdentity();  // placement relative to the body
-    std::size_t index = 0;           // in State::slots and State::slotSync
+    std::size_t index = 0;                           // in State::slots and State::slotSync
     // Where its transform stood when the collider joined: a first build somewhere else means code
     // moved it after joining, which makes it a moving collider like any later move does.
     uint64_t joinedVersion = 0;
     btTransform joinedAt = btTransform::getIdentity();
-    bool built = false;              // built at least once since it joined
-    bool pending = true;             // waits for State::Flush to (re)build it
+    bool built = false;   // built at least once since it joined
+    bool pending = true;  // waits for State::Flush to (re)build it
     bool controller = false;
     bool hasVolume = false;
 };
@@ -92,9 +92,9 @@ struct BodyRecord {
     Carrier carrier;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // the shape while no solid collider rides on it
-    std::vector<ColliderSlot*> children;          // by compound child index
-    std::vector<ColliderSlot*> triggers;          // trigger colliders riding on it
-    std::size_t index = 0;                        // in State::bodies and State::bodySync
+    std::vector<ColliderSlot*> children;         // by compound child index
+    std::vector<ColliderSlot*> triggers;         // trigger colliders riding on it
+    std::size_t index = 0;                       // in State::bodies and State::bodySync
     float appliedDamping[2] = {-1.0f, -1.0f};
     float dampingStep = 0.0f;
     float maxDepenetration = 0.0f;

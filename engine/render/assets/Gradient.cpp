@@ -27,8 +27,10 @@ Gradient Gradient::Between(const Color& a, const Color& b) {
 void Gradient::SetKeys(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas) {
     _colors = std::move(colors);
     _alphas = std::move(alphas);
-    std::stable_sort(_colors.begin(), _colors.end(), [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
-    std::stable_sort(_alphas.begin(), _alphas.end(), [](const AlphaKey& a, const AlphaKey& b) { return a.time < b.time; });
+    std::stable_sort(_colors.begin(), _colors.end(),
+                     [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
+    std::stable_sort(_alphas.begin(), _alphas.end(),
+                     [](const AlphaKey& a, const AlphaKey& b) { return a.time < b.time; });
 }
 
 namespace {

@@ -25,11 +25,12 @@ Material::Material(std::shared_ptr<Shader> shader) : _shader(std::move(shader)) 
     _name = std::string(_shader->Name());
 }
 
-Material::Material(std::string_view shaderName) : Material([&] {
-    auto s = Shader::Find(shaderName);
-    if (s == nullptr) throw ArgumentError("no shader is named '" + std::string(shaderName) + "'");
-    return s;
-}()) {}
+Material::Material(std::string_view shaderName)
+    : Material([&] {
+          auto s = Shader::Find(shaderName);
+          if (s == nullptr) throw ArgumentError("no shader is named '" + std::string(shaderName) + "'");
+          return s;
+      }()) {}
 
 Material::Material(const Material& other)
     : RenderAsset(other),

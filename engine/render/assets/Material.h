@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/assets/RenderAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
+#include "engine/render/assets/RenderAsset.h"
 #include "engine/render/assets/Shader.h"
 #include "engine/render/assets/ShaderProperties.h"
 

@@ -81,8 +81,7 @@ void Mesh::SetTriangles(const std::vector<int32_t>& triangles, int32_t subMesh, 
     SetTriangles(std::span<const int32_t>(triangles), subMesh, calculateBounds, baseVertex);
 }
 
-void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t subMesh, bool calculateBounds,
-                        int32_t baseVertex) {
+void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t subMesh, bool calculateBounds, int32_t baseVertex) {
     if (subMesh < 0 || subMesh >= SubMeshCount())
         throw ArgumentOutOfRangeError("sub-mesh " + std::to_string(subMesh) + " of a mesh with " +
                                       std::to_string(SubMeshCount()));

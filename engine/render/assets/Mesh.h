@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/assets/RenderAsset.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/assets/RenderAsset.h"
 #include "engine/render/backend/GpuResource.h"
 
 namespace engine {

@@ -128,7 +128,8 @@ std::shared_ptr<Mesh> Cylinder() {
         const int32_t first = static_cast<int32_t>(b.v.size());
         for (int32_t j = 0; j <= 32; ++j) {
             const float a = 2 * Math::PI * static_cast<float>(j) / 32;
-            b.Add({std::cos(a) * 0.5f, y, std::sin(a) * 0.5f}, n, {std::cos(a) * 0.5f + 0.5f, std::sin(a) * 0.5f + 0.5f});
+            b.Add({std::cos(a) * 0.5f, y, std::sin(a) * 0.5f}, n,
+                  {std::cos(a) * 0.5f + 0.5f, std::sin(a) * 0.5f + 0.5f});
         }
         for (int32_t j = 0; j < 32; ++j) b.Triangle(center, first + j, first + j + 1);
     }

@@ -3,10 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/content/AssetDirectory.h"
-#include "engine/serialization/JsonValues.h"
-#include "engine/content/Resources.h"
 #include "engine/base/Errors.h"
+#include "engine/content/AssetDirectory.h"
+#include "engine/content/Resources.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
 #include "engine/render/assets/Primitives.h"
@@ -15,6 +14,7 @@
 #include "engine/render/assets/SharedAsset.h"
 #include "engine/render/assets/Sprite.h"
 #include "engine/render/assets/Texture2D.h"
+#include "engine/serialization/JsonValues.h"
 
 namespace engine {
 
@@ -95,7 +95,8 @@ std::unique_ptr<SharedAsset<Texture2D>> ReadTexture(const std::filesystem::path&
     return std::make_unique<SharedAsset<Texture2D>>(std::string(path), std::move(texture));
 }
 
-std::unique_ptr<SharedAsset<RenderTexture>> ReadRenderTexture(const std::filesystem::path& file, std::string_view path) {
+std::unique_ptr<SharedAsset<RenderTexture>> ReadRenderTexture(const std::filesystem::path& file,
+                                                              std::string_view path) {
     const Reader r{file.string()};
     const Json j = r.Parse(file);
     r.Object(j, "");
@@ -146,13 +147,17 @@ std::unique_ptr<SharedAsset<Mesh>> ReadMesh(const std::filesystem::path& file, s
     r.Object(j, "");
     std::shared_ptr<Mesh> mesh;
     if (j.contains("primitive")) {
-        static const std::pair<const char*, PrimitiveType> kinds[] = {
-            {"Sphere", PrimitiveType::Sphere}, {"Capsule", PrimitiveType::Capsule}, {"Cylinder", PrimitiveType::Cylinder},
-            {"Cube", PrimitiveType::Cube},     {"Plane", PrimitiveType::Plane},     {"Quad", PrimitiveType::Quad}};
+        static const std::pair<const char*, PrimitiveType> kinds[] = {{"Sphere", PrimitiveType::Sphere},
+                                                                      {"Capsule", PrimitiveType::Capsule},
+                                                                      {"Cylinder", PrimitiveType::Cylinder},
+                                                                      {"Cube", PrimitiveType::Cube},
+                                                                      {"Plane", PrimitiveType::Plane},
+                                                                      {"Quad", PrimitiveType::Quad}};
         const std::string name = r.String(j["primitive"], "/primitive");
         for (const auto& [n, type] : kinds)
             if (name == n) mesh = std::make_shared<Mesh>(*Primitives::SharedMesh(type));
-        if (mesh == nullptr) r.Fail("/primitive", "expected Sphere, Capsule, Cylinder, Cube, Plane or Quad, not '" + name + "'");
+        if (mesh == nullptr)
+            r.Fail("/primitive", "expected Sphere, Capsule, Cylinder, Cube, Plane or Quad, not '" + name + "'");
         // A sphere may say how fine it is: {"primitive": "Sphere", "rings": 6, "segments": 10}.
         auto count = [&](const char* key, int32_t low, int32_t high, int32_t fallback) {
             if (!j.contains(key)) return fallback;
@@ -228,7 +233,8 @@ std::string SourceOf(const Reader& r, const Json& pass, const char* key, const s
 }
 
 template <class E>
-E Named(const Reader& r, const Json& j, const std::string& where, std::initializer_list<std::pair<const char*, E>> names) {
+E Named(const Reader& r, const Json& j, const std::string& where,
+        std::initializer_list<std::pair<const char*, E>> names) {
     const std::string s = r.String(j, where);
     std::string all;
     for (const auto& [n, v] : names) {
@@ -247,10 +253,14 @@ std::unique_ptr<SharedAsset<Shader>> ReadShader(const std::filesystem::path& fil
     if (!j.contains("passes") || !j["passes"].is_array() || j["passes"].empty())
         r.Fail("/passes", "expected a list of one or more passes");
     const std::initializer_list<std::pair<const char*, CompareFunction>> compares = {
-        {"Never", CompareFunction::Never},     {"Less", CompareFunction::Less},
-        {"Equal", CompareFunction::Equal},     {"LessEqual", CompareFunction::LessEqual},
-        {"Greater", CompareFunction::Greater}, {"NotEqual", CompareFunction::NotEqual},
-        {"GreaterEqual", CompareFunction::GreaterEqual}, {"Always", CompareFunction::Always}};
+        {"Never", CompareFunction::Never},
+        {"Less", CompareFunction::Less},
+        {"Equal", CompareFunction::Equal},
+        {"LessEqual", CompareFunction::LessEqual},
+        {"Greater", CompareFunction::Greater},
+        {"NotEqual", CompareFunction::NotEqual},
+        {"GreaterEqual", CompareFunction::GreaterEqual},
+        {"Always", CompareFunction::Always}};
     std::vector<Shader::Pass> passes;
     for (std::size_t i = 0; i < j["passes"].size(); ++i) {
         const std::string at = "/passes/" + std::to_string(i);
@@ -262,8 +272,10 @@ std::unique_ptr<SharedAsset<Shader>> ReadShader(const std::filesystem::path& fil
         Shader::PassState& s = pass.state;
         if (p.contains("blend"))
             s.blend = Named<BlendMode>(r, p["blend"], at + "/blend",
-                                       {{"Opaque", BlendMode::Opaque}, {"Alpha", BlendMode::Alpha},
-                                        {"Additive", BlendMode::Additive}, {"Premultiplied", BlendMode::Premultiplied},
+                                       {{"Opaque", BlendMode::Opaque},
+                                        {"Alpha", BlendMode::Alpha},
+                                        {"Additive", BlendMode::Additive},
+                                        {"Premultiplied", BlendMode::Premultiplied},
                                         {"Multiply", BlendMode::Multiply}});
         if (p.contains("zWrite")) {
             if (!p["zWrite"].is_boolean()) r.Fail(at + "/zWrite", "expected true or false");
@@ -280,10 +292,12 @@ std::unique_ptr<SharedAsset<Shader>> ReadShader(const std::filesystem::path& fil
         if (p.contains("stencil")) {
             const Json& st = r.Object(p["stencil"], at + "/stencil");
             s.stencil.enabled = true;
-            if (st.contains("compare")) s.stencil.compare = Named<CompareFunction>(r, st["compare"], at + "/stencil/compare", compares);
+            if (st.contains("compare"))
+                s.stencil.compare = Named<CompareFunction>(r, st["compare"], at + "/stencil/compare", compares);
             if (st.contains("pass"))
                 s.stencil.pass = Named<StencilOp>(r, st["pass"], at + "/stencil/pass",
-                                                  {{"Keep", StencilOp::Keep}, {"Zero", StencilOp::Zero},
+                                                  {{"Keep", StencilOp::Keep},
+                                                   {"Zero", StencilOp::Zero},
                                                    {"Replace", StencilOp::Replace},
                                                    {"IncrementSaturate", StencilOp::IncrementSaturate},
                                                    {"DecrementSaturate", StencilOp::DecrementSaturate},
@@ -371,7 +385,8 @@ std::unique_ptr<SharedAsset<Material>> ReadMaterial(const std::filesystem::path&
         for (std::size_t k = 0; k < j["keywords"].size(); ++k)
             material->EnableKeyword(r.String(j["keywords"][k], "/keywords/" + std::to_string(k)));
     }
-    if (j.contains("renderQueue")) material->SetRenderQueue(static_cast<int32_t>(r.Number(j["renderQueue"], "/renderQueue")));
+    if (j.contains("renderQueue"))
+        material->SetRenderQueue(static_cast<int32_t>(r.Number(j["renderQueue"], "/renderQueue")));
     material->SetAssetPath(std::string(path));
     return std::make_unique<SharedAsset<Material>>(std::string(path), std::move(material));
 }

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "engine/base/Errors.h"
-#include "engine/render/backend/BuiltinShaders.h"
 #include "engine/render/assets/Texture2D.h"
+#include "engine/render/backend/BuiltinShaders.h"
 
 namespace engine {
 
@@ -44,8 +44,8 @@ std::vector<std::string>& GlobalKeywordList() {
 // shader can read. Lets HasProperty answer without compiling anything.
 void CollectReferences(const std::string& source, std::vector<int32_t>& out) {
     for (std::size_t i = 0; i < source.size(); ++i) {
-        if (source[i] != '_' || (i > 0 && (std::isalnum(static_cast<unsigned char>(source[i - 1])) != 0 ||
-                                           source[i - 1] == '_')))
+        if (source[i] != '_' ||
+            (i > 0 && (std::isalnum(static_cast<unsigned char>(source[i - 1])) != 0 || source[i - 1] == '_')))
             continue;
         std::size_t j = i + 1;
         while (j < source.size() && (std::isalnum(static_cast<unsigned char>(source[j])) != 0 || source[j] == '_')) ++j;

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/assets/RenderAsset.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector4.h"
 #include "engine/render/RenderEnums.h"
+#include "engine/render/assets/RenderAsset.h"
 #include "engine/render/assets/ShaderProperties.h"
 
 namespace engine {

@@ -38,7 +38,10 @@ public:
     Texture* GetTexture(int32_t id) const;
 
     bool Empty() const { return _entries.empty(); }
-    void Clear() { _entries.clear(); ++_version; }
+    void Clear() {
+        _entries.clear();
+        ++_version;
+    }
     const std::vector<Entry>& Entries() const { return _entries; }
     // Changes whenever a value changes, so that backends can skip re-uploading.
     uint64_t Version() const { return _version; }

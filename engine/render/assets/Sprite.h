@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/assets/RenderAsset.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/render/assets/RenderAsset.h"
 #include "engine/render/assets/Texture.h"
 
 namespace engine {

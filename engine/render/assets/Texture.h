@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/render/RenderEnums.h"
 #include "engine/render/assets/RenderAsset.h"
 #include "engine/render/backend/GpuResource.h"
-#include "engine/render/RenderEnums.h"
 
 namespace engine {
 

@@ -269,8 +269,7 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         s.stencil.referenceProperty = "_Stencil";
         auto defaults = ColorTextureDefaults();
         defaults.push_back({"_Stencil", Kind::Float, Vector4(1, 0, 0, 0), ""});
-        out.push_back(Make("Stencil/Masked", LitVertex, lib + LitFragmentBody, s, RenderQueue::Geometry, {},
-                           defaults));
+        out.push_back(Make("Stencil/Masked", LitVertex, lib + LitFragmentBody, s, RenderQueue::Geometry, {}, defaults));
     }
     {
         Shader::PassState s = Transparent();
@@ -290,8 +289,8 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         out.push_back(Make("Unlit/Texture", UnlitVertex, std::string("#define FOG_ON\n") + unlitFragment, opaque,
                            RenderQueue::Geometry));
     }
-    out.push_back(Make("Unlit/Transparent", UnlitVertex, std::string("#define FOG_ON\n") + unlitFragment,
-                       Transparent(), RenderQueue::Transparent));
+    out.push_back(Make("Unlit/Transparent", UnlitVertex, std::string("#define FOG_ON\n") + unlitFragment, Transparent(),
+                       RenderQueue::Transparent));
     out.push_back(Make("Unlit/VertexColor", UnlitVertex, std::string("#define VERTEX_COLOR\n") + unlitFragment,
                        Transparent(), RenderQueue::Transparent));
     out.push_back(Make("Sprites/Default", UnlitVertex, std::string("#define VERTEX_COLOR\n") + unlitFragment,
@@ -310,10 +309,10 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         d.colorWrite = false;
         out.push_back(Make("Hidden/Depth", DepthVertex, DepthFragment, d, RenderQueue::Geometry, {}, {}));
     }
-    out.push_back(Make("Hidden/DepthNormals", DepthNormalsVertex, DepthNormalsFragment, {}, RenderQueue::Geometry, {},
-                       {}));
-    out.push_back(Make("Hidden/MotionVectors", MotionVectorsVertex, MotionVectorsFragment, {}, RenderQueue::Geometry,
-                       {}, {}));
+    out.push_back(
+        Make("Hidden/DepthNormals", DepthNormalsVertex, DepthNormalsFragment, {}, RenderQueue::Geometry, {}, {}));
+    out.push_back(
+        Make("Hidden/MotionVectors", MotionVectorsVertex, MotionVectorsFragment, {}, RenderQueue::Geometry, {}, {}));
     {
         Shader::PassState s;
         s.zWrite = false;

@@ -1,20 +1,20 @@
 #include "engine/render/backend/GlRenderBackend.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
 
+#include <epoxy/gl.h>
+
 #include "engine/base/Errors.h"
 #include "engine/core/Log.h"
-#include "engine/render/backend/BuiltinShaders.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
 #include "engine/render/assets/RenderTexture.h"
 #include "engine/render/assets/Shader.h"
 #include "engine/render/assets/Texture2D.h"
+#include "engine/render/backend/BuiltinShaders.h"
 
 namespace engine {
 
@@ -58,22 +58,51 @@ public:
 };
 
 enum class Builtin : uint8_t {
-    None, ObjectToWorld, NormalMatrix, MatrixV, MatrixP, MatrixVP, PrevMatrixVP, CameraPos, Time, ScreenParams,
-    ProjectionParams, LightDir, LightColor, ShadowMap, ShadowMatrix, ShadowParams, AmbientSky, AmbientEquator,
-    AmbientGround, FogColor, FogParams,
+    None,
+    ObjectToWorld,
+    NormalMatrix,
+    MatrixV,
+    MatrixP,
+    MatrixVP,
+    PrevMatrixVP,
+    CameraPos,
+    Time,
+    ScreenParams,
+    ProjectionParams,
+    LightDir,
+    LightColor,
+    ShadowMap,
+    ShadowMatrix,
+    ShadowParams,
+    AmbientSky,
+    AmbientEquator,
+    AmbientGround,
+    FogColor,
+    FogParams,
 };
 
 Builtin BuiltinOf(std::string_view n) {
     static const std::pair<const char*, Builtin> table[] = {
-        {"u_ObjectToWorld", Builtin::ObjectToWorld}, {"u_NormalMatrix", Builtin::NormalMatrix},
-        {"u_MatrixV", Builtin::MatrixV}, {"u_MatrixP", Builtin::MatrixP}, {"u_MatrixVP", Builtin::MatrixVP},
-        {"u_PrevMatrixVP", Builtin::PrevMatrixVP}, {"u_CameraPos", Builtin::CameraPos}, {"u_Time", Builtin::Time},
-        {"u_ScreenParams", Builtin::ScreenParams}, {"u_ProjectionParams", Builtin::ProjectionParams},
-        {"u_LightDir", Builtin::LightDir}, {"u_LightColor", Builtin::LightColor},
-        {"u_ShadowMap", Builtin::ShadowMap}, {"u_ShadowMatrix", Builtin::ShadowMatrix},
-        {"u_ShadowParams", Builtin::ShadowParams}, {"u_AmbientSky", Builtin::AmbientSky},
-        {"u_AmbientEquator", Builtin::AmbientEquator}, {"u_AmbientGround", Builtin::AmbientGround},
-        {"u_FogColor", Builtin::FogColor}, {"u_FogParams", Builtin::FogParams},
+        {"u_ObjectToWorld", Builtin::ObjectToWorld},
+        {"u_NormalMatrix", Builtin::NormalMatrix},
+        {"u_MatrixV", Builtin::MatrixV},
+        {"u_MatrixP", Builtin::MatrixP},
+        {"u_MatrixVP", Builtin::MatrixVP},
+        {"u_PrevMatrixVP", Builtin::PrevMatrixVP},
+        {"u_CameraPos", Builtin::CameraPos},
+        {"u_Time", Builtin::Time},
+        {"u_ScreenParams", Builtin::ScreenParams},
+        {"u_ProjectionParams", Builtin::ProjectionParams},
+        {"u_LightDir", Builtin::LightDir},
+        {"u_LightColor", Builtin::LightColor},
+        {"u_ShadowMap", Builtin::ShadowMap},
+        {"u_ShadowMatrix", Builtin::ShadowMatrix},
+        {"u_ShadowParams", Builtin::ShadowParams},
+        {"u_AmbientSky", Builtin::AmbientSky},
+        {"u_AmbientEquator", Builtin::AmbientEquator},
+        {"u_AmbientGround", Builtin::AmbientGround},
+        {"u_FogColor", Builtin::FogColor},
+        {"u_FogParams", Builtin::FogParams},
     };
     for (const auto& [name, b] : table)
         if (n == name) return b;
@@ -132,8 +161,8 @@ void NormalMatrix(const Matrix4x4& m, float out[9]) {
     const float det = a * A + b * B + c * C;
     const float s = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
     // inverse = adjugate / det; its transpose is the cofactor matrix / det.
-    const float cof[9] = {A, B, C, -(b * i - c * h), a * i - c * g, -(a * h - b * g),
-                          b * f - c * e, -(a * f - c * d), a * e - b * d};
+    const float cof[9] = {
+        A, B, C, -(b * i - c * h), a * i - c * g, -(a * h - b * g), b * f - c * e, -(a * f - c * d), a * e - b * d};
     // cof is row-major [row][col] of the cofactor matrix; column-major output of it:
     out[0] = cof[0] * s, out[1] = cof[3] * s, out[2] = cof[6] * s;
     out[3] = cof[1] * s, out[4] = cof[4] * s, out[5] = cof[7] * s;
@@ -217,12 +246,18 @@ struct GlRenderBackend::Impl {
         float* out = vertexScratch.data();
         for (std::size_t i = 0; i < v.size(); ++i, out += 12) {
             out[0] = v[i].x, out[1] = v[i].y, out[2] = v[i].z;
-            if (hasN) out[3] = n[i].x, out[4] = n[i].y, out[5] = n[i].z;
-            else out[3] = out[4] = out[5] = 0;
-            if (hasUV) out[6] = uv[i].x, out[7] = uv[i].y;
-            else out[6] = out[7] = 0;
-            if (hasC) out[8] = c[i].r, out[9] = c[i].g, out[10] = c[i].b, out[11] = c[i].a;
-            else out[8] = out[9] = out[10] = out[11] = 1;
+            if (hasN)
+                out[3] = n[i].x, out[4] = n[i].y, out[5] = n[i].z;
+            else
+                out[3] = out[4] = out[5] = 0;
+            if (hasUV)
+                out[6] = uv[i].x, out[7] = uv[i].y;
+            else
+                out[6] = out[7] = 0;
+            if (hasC)
+                out[8] = c[i].r, out[9] = c[i].g, out[10] = c[i].b, out[11] = c[i].a;
+            else
+                out[8] = out[9] = out[10] = out[11] = 1;
         }
         const auto vbytes = static_cast<GLsizeiptr>(vertexScratch.size() * sizeof(float));
         const auto& indices = mesh.Indices();
@@ -231,8 +266,9 @@ struct GlRenderBackend::Impl {
         for (uint32_t i : indices) highest = std::max(highest, i);
         g.valid = indices.empty() || highest < v.size();
         if (!g.valid && reported.insert("mesh " + std::to_string(mesh.InstanceId())).second)
-            Log::Error("Mesh '" + std::string(mesh.Name()) + "' has triangles naming vertex " + std::to_string(highest) +
-                       " but only " + std::to_string(v.size()) + " vertices; it is not drawn.");
+            Log::Error("Mesh '" + std::string(mesh.Name()) + "' has triangles naming vertex " +
+                       std::to_string(highest) + " but only " + std::to_string(v.size()) +
+                       " vertices; it is not drawn.");
         const auto ibytes = static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t));
         // Re-specify when growing, update in place otherwise (lines and particles change often).
         if (static_cast<std::size_t>(vbytes) > g.vertexCapacity) {
@@ -302,8 +338,8 @@ struct GlRenderBackend::Impl {
             if (rt.Depth() > 0) {
                 glGenTextures(1, &g.depth);
                 glBindTexture(GL_TEXTURE_2D, g.depth);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL,
-                             GL_UNSIGNED_INT_24_8, nullptr);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                             nullptr);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, g.depth, 0);
@@ -345,8 +381,8 @@ struct GlRenderBackend::Impl {
                 if (g.color == 0) glGenTextures(1, &g.color);
                 glBindTexture(GL_TEXTURE_2D, g.color);
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, image->Pixels().rgba.data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             image->Pixels().rgba.data());
                 const bool mips = image->GetFilterMode() == FilterMode::Trilinear;
                 if (mips) glGenerateMipmap(GL_TEXTURE_2D);
                 Filtering(*image, mips);
@@ -557,8 +593,8 @@ struct GlRenderBackend::Impl {
             }
             case Builtin::ShadowParams:
                 // Per draw: renderers that do not receive shadows switch the lookup off.
-                glUniform4f(u.location, k.shadowStrength, k.shadows && item.receiveShadows ? 1.0f : 0.0f,
-                            k.shadowBias, k.shadowNormalOffset);
+                glUniform4f(u.location, k.shadowStrength, k.shadows && item.receiveShadows ? 1.0f : 0.0f, k.shadowBias,
+                            k.shadowNormalOffset);
                 return;
             case Builtin::ShadowMap: {
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
@@ -575,13 +611,17 @@ struct GlRenderBackend::Impl {
             case Builtin::MatrixVP: glUniformMatrix4fv(u.location, 1, GL_FALSE, k.viewProjection.m); break;
             case Builtin::PrevMatrixVP: glUniformMatrix4fv(u.location, 1, GL_FALSE, k.previousViewProjection.m); break;
             case Builtin::ShadowMatrix: glUniformMatrix4fv(u.location, 1, GL_FALSE, k.shadowMatrix.m); break;
-            case Builtin::CameraPos: glUniform3f(u.location, k.cameraPosition.x, k.cameraPosition.y, k.cameraPosition.z); break;
+            case Builtin::CameraPos:
+                glUniform3f(u.location, k.cameraPosition.x, k.cameraPosition.y, k.cameraPosition.z);
+                break;
             case Builtin::Time: glUniform4f(u.location, k.time.x, k.time.y, k.time.z, k.time.w); break;
             case Builtin::ScreenParams:
                 glUniform4f(u.location, k.screenParams.x, k.screenParams.y, k.screenParams.z, k.screenParams.w);
                 break;
             case Builtin::ProjectionParams: glUniform4f(u.location, k.nearPlane, k.farPlane, 0, 0); break;
-            case Builtin::LightDir: glUniform3f(u.location, k.lightDirection.x, k.lightDirection.y, k.lightDirection.z); break;
+            case Builtin::LightDir:
+                glUniform3f(u.location, k.lightDirection.x, k.lightDirection.y, k.lightDirection.z);
+                break;
             case Builtin::LightColor: glUniform3f(u.location, k.lightColor.r, k.lightColor.g, k.lightColor.b); break;
             case Builtin::AmbientSky: glUniform3f(u.location, k.ambientSky.r, k.ambientSky.g, k.ambientSky.b); break;
             case Builtin::AmbientEquator:
@@ -590,7 +630,9 @@ struct GlRenderBackend::Impl {
             case Builtin::AmbientGround:
                 glUniform3f(u.location, k.ambientGround.r, k.ambientGround.g, k.ambientGround.b);
                 break;
-            case Builtin::FogColor: glUniform4f(u.location, k.fogColor.r, k.fogColor.g, k.fogColor.b, k.fogColor.a); break;
+            case Builtin::FogColor:
+                glUniform4f(u.location, k.fogColor.r, k.fogColor.g, k.fogColor.b, k.fogColor.a);
+                break;
             case Builtin::FogParams:
                 glUniform4f(u.location, k.fog ? static_cast<float>(static_cast<int32_t>(k.fogMode)) : 0.0f, k.fogStart,
                             k.fogEnd, k.fogDensity);
@@ -698,7 +740,8 @@ void GlRenderBackend::Present(const RenderTexture& screen, int32_t windowWidth, 
     if (windowWidth <= 0 || windowHeight <= 0) return;
     GlTexture& g = _impl->Target(screen, this);
     // Letterbox: the rendering resolution keeps its aspect inside the window.
-    const float scale = std::min(static_cast<float>(windowWidth) / g.width, static_cast<float>(windowHeight) / g.height);
+    const float scale =
+        std::min(static_cast<float>(windowWidth) / g.width, static_cast<float>(windowHeight) / g.height);
     const auto w = static_cast<GLint>(g.width * scale), h = static_cast<GLint>(g.height * scale);
     const GLint x = (windowWidth - w) / 2, y = (windowHeight - h) / 2;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -719,7 +762,8 @@ std::string GlRenderBackend::Compile(const Shader& shader, const std::vector<std
         for (const std::string& k : keywords) defines += "#define " + k + " 1\n";
         const std::string key = std::to_string(shader.InstanceId()) + '/' + std::to_string(i) + '/' + defines;
         const Program& p = _impl->ProgramFor(shader, i, defines, key);
-        if (p.failed && errors.empty()) errors = std::string(shader.Name()) + " pass " + std::to_string(i) + ": " + p.log;
+        if (p.failed && errors.empty())
+            errors = std::string(shader.Name()) + " pass " + std::to_string(i) + ": " + p.log;
     }
     return errors;
 }

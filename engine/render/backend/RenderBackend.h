@@ -7,8 +7,8 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
-#include "engine/render/assets/Image.h"
 #include "engine/render/RenderEnums.h"
+#include "engine/render/assets/Image.h"
 
 namespace engine {
 
@@ -35,10 +35,10 @@ struct ViewConstants {
     Vector3 cameraPosition;
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;
-    Vector4 time;           // t / 20, t, 2t, 3t
-    Vector4 screenParams;   // width, height, 1 + 1/width, 1 + 1/height
+    Vector4 time;          // t / 20, t, 2t, 3t
+    Vector4 screenParams;  // width, height, 1 + 1/width, 1 + 1/height
 
-    Vector3 lightDirection{0, 1, 0};  // towards the light
+    Vector3 lightDirection{0, 1, 0};    // towards the light
     Color lightColor = Color::Black();  // colour x intensity; black without a light
 
     bool shadows = false;

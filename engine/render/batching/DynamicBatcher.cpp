@@ -33,7 +33,8 @@ const Mesh& DynamicBatcher::Combine(const std::vector<Member>& members) {
         for (std::size_t v = 0; v < count; ++v) {
             const Vector3 p = world.MultiplyPoint3x4(mesh._vertices[v]);
             out._vertices.push_back(p);
-            out._normals.push_back(hasNormals ? normalMatrix.MultiplyVector(mesh._normals[v]).Normalized() : Vector3::Up());
+            out._normals.push_back(hasNormals ? normalMatrix.MultiplyVector(mesh._normals[v]).Normalized()
+                                              : Vector3::Up());
             out._uv.push_back(hasUV ? mesh._uv[v] : Vector2());
             out._colors.push_back(hasColors ? mesh._colors[v] : Color::White());
             if (first) {

@@ -6,9 +6,9 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Bounds.h"
+#include "engine/render/RenderEnums.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
-#include "engine/render/RenderEnums.h"
 
 namespace engine {
 

@@ -6,17 +6,17 @@
 
 #include "engine/content/SceneLoader.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/components/MeshFilter.h"
-#include "engine/render/components/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/batching/StaticBatch.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/MeshRenderer.h"
 
 namespace engine {
 
 namespace {
 // Index buffers are 32-bit, but the phone target prefers batches it can draw in one go.
 constexpr std::size_t MaxBatchVertices = 1u << 20;
-}
+}  // namespace
 
 std::size_t StaticBatchingUtility::Combine(SceneObject& root) {
     SceneObject* roots[] = {&root};
@@ -40,8 +40,8 @@ std::size_t StaticBatchingUtility::Combine(std::span<SceneObject* const> roots) 
             continue;
         const Material* m = r->SharedMaterial();
         if (m == nullptr) continue;
-        groups[Key{m, r->Owner().Layer(), static_cast<int32_t>(r->ShadowCasting()), r->ReceiveShadows()}]
-            .push_back({r, 0});
+        groups[Key{m, r->Owner().Layer(), static_cast<int32_t>(r->ShadowCasting()), r->ReceiveShadows()}].push_back(
+            {r, 0});
     }
 
     std::size_t batched = 0;

@@ -6,10 +6,10 @@
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/assets/RenderAssetFields.h"
 #include "engine/render/assets/RenderTexture.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/render/assets/RenderAssetFields.h"
 
 namespace engine {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/assets/RenderAssetFields.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/render/assets/RenderAssetFields.h"
 
 namespace engine {
 

@@ -7,10 +7,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
-#include "engine/render/components/MeshRenderer.h"
-#include "engine/render/components/ParticleCollisionWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/assets/Texture2D.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/ParticleCollisionWorld.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/MathFields.h"
@@ -311,7 +311,8 @@ void ParticleSystem::Notify() {
     if (_collision.enabled && _collision.sendCollisionMessages && !_events.empty()) {
         std::vector<SceneObject*> others;
         for (const ParticleCollisionEvent& e : _events)
-            if (SceneObject* o = e.other.Get(); o != nullptr && std::find(others.begin(), others.end(), o) == others.end())
+            if (SceneObject* o = e.other.Get();
+                o != nullptr && std::find(others.begin(), others.end(), o) == others.end())
                 others.push_back(o);
         Ref<SceneObject> self(&Owner());
         for (SceneObject* o : others) {

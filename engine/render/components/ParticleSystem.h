@@ -24,7 +24,8 @@ struct MinMaxCurve {
     float constantMin = 0;
     float constantMax = 0;
     MinMaxCurve() = default;
-    MinMaxCurve(float constant) : constantMin(constant), constantMax(constant) {}  // NOLINT: a plain value reads naturally
+    MinMaxCurve(float constant)
+        : constantMin(constant), constantMax(constant) {}  // NOLINT: a plain value reads naturally
     MinMaxCurve(float min, float max) : constantMin(min), constantMax(max) {}
     static void DeclareFields(Declaration<MinMaxCurve>& d);
 };
@@ -47,12 +48,16 @@ inline void DeclareEnum(EnumDeclaration<ParticleSystemSimulationSpace>& e) {
     e.Value("Local", ParticleSystemSimulationSpace::Local).Value("World", ParticleSystemSimulationSpace::World);
 }
 inline void DeclareEnum(EnumDeclaration<ParticleSystemStopAction>& e) {
-    e.Value("None", ParticleSystemStopAction::None).Value("Disable", ParticleSystemStopAction::Disable)
-        .Value("Destroy", ParticleSystemStopAction::Destroy).Value("Callback", ParticleSystemStopAction::Callback);
+    e.Value("None", ParticleSystemStopAction::None)
+        .Value("Disable", ParticleSystemStopAction::Disable)
+        .Value("Destroy", ParticleSystemStopAction::Destroy)
+        .Value("Callback", ParticleSystemStopAction::Callback);
 }
 inline void DeclareEnum(EnumDeclaration<ParticleSystemShapeType>& e) {
-    e.Value("Sphere", ParticleSystemShapeType::Sphere).Value("Hemisphere", ParticleSystemShapeType::Hemisphere)
-        .Value("Cone", ParticleSystemShapeType::Cone).Value("Box", ParticleSystemShapeType::Box);
+    e.Value("Sphere", ParticleSystemShapeType::Sphere)
+        .Value("Hemisphere", ParticleSystemShapeType::Hemisphere)
+        .Value("Cone", ParticleSystemShapeType::Cone)
+        .Value("Box", ParticleSystemShapeType::Box);
 }
 inline void DeclareEnum(EnumDeclaration<ParticleSystemCollisionType>& e) {
     e.Value("Planes", ParticleSystemCollisionType::Planes).Value("World", ParticleSystemCollisionType::World);
@@ -96,7 +101,7 @@ public:
     struct ShapeModule {
         bool enabled = true;
         ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
-        float angle = 25;    // cone half-angle in degrees, opening along the object's z axis
+        float angle = 25;  // cone half-angle in degrees, opening along the object's z axis
         float radius = 1;
         Vector3 boxSize{1, 1, 1};
         static void DeclareFields(Declaration<ShapeModule>& d);

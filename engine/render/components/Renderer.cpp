@@ -2,9 +2,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/assets/RenderAssetFields.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/render/assets/RenderAssetFields.h"
 
 namespace engine {
 

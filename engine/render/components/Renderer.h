@@ -7,9 +7,9 @@
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/render/RenderEnums.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/MaterialPropertyBlock.h"
-#include "engine/render/RenderEnums.h"
 
 namespace engine {
 

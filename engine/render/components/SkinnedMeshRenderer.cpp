@@ -1,15 +1,18 @@
 #include "engine/render/components/SkinnedMeshRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/assets/RenderAssetFields.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/render/assets/RenderAssetFields.h"
 
 namespace engine {
 
 void SkinnedMeshRenderer::DeclareFields(Declaration<SkinnedMeshRenderer>& d) {
-    d.Base<Renderer>().Field("_mesh", &SkinnedMeshRenderer::_mesh).Field("_rootBone", &SkinnedMeshRenderer::_rootBone).Field("_bones", &SkinnedMeshRenderer::_bones);
+    d.Base<Renderer>()
+        .Field("_mesh", &SkinnedMeshRenderer::_mesh)
+        .Field("_rootBone", &SkinnedMeshRenderer::_rootBone)
+        .Field("_bones", &SkinnedMeshRenderer::_bones);
 }
 GR_REGISTER_COMPONENT(SkinnedMeshRenderer);
 

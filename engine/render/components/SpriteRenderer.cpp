@@ -4,10 +4,10 @@
 #include <span>
 
 #include "engine/core/Transform.h"
+#include "engine/render/assets/RenderAssetFields.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "engine/render/assets/RenderAssetFields.h"
 
 namespace engine {
 
@@ -21,7 +21,11 @@ const std::shared_ptr<Material>& SpriteRenderer::DefaultMaterial() {
 }
 
 void SpriteRenderer::DeclareFields(Declaration<SpriteRenderer>& d) {
-    d.Base<Renderer>().Field("_sprite", &SpriteRenderer::_sprite).Field("_color", &SpriteRenderer::_color).Field("_flipX", &SpriteRenderer::_flipX).Field("_flipY", &SpriteRenderer::_flipY);
+    d.Base<Renderer>()
+        .Field("_sprite", &SpriteRenderer::_sprite)
+        .Field("_color", &SpriteRenderer::_color)
+        .Field("_flipX", &SpriteRenderer::_flipX)
+        .Field("_flipY", &SpriteRenderer::_flipY);
 }
 GR_REGISTER_COMPONENT(SpriteRenderer);
 
@@ -65,7 +69,8 @@ void SpriteRenderer::Rebuild() {
     const float u0 = r.x / tw, u1 = (r.x + r.width) / tw, v0 = r.y / th, v1 = (r.y + r.height) / th;
     // Fading popups change colour every frame: the quad is copied into the mesh's own storage
     // rather than handed over in new lists, so a rebuild allocates nothing.
-    const std::array<Vector3, 4> vertices{Vector3(x0, y0, 0), Vector3(x0, y1, 0), Vector3(x1, y1, 0), Vector3(x1, y0, 0)};
+    const std::array<Vector3, 4> vertices{Vector3(x0, y0, 0), Vector3(x0, y1, 0), Vector3(x1, y1, 0),
+                                          Vector3(x1, y0, 0)};
     const Vector3 back(0, 0, -1);
     const std::array<Vector3, 4> normals{back, back, back, back};
     const std::array<Vector2, 4> uv{Vector2(u0, v0), Vector2(u0, v1), Vector2(u1, v1), Vector2(u1, v0)};
@@ -93,7 +98,8 @@ void SpriteRenderer::CollectDraws(const RenderView& /*view*/, std::vector<Render
     if (_dirty) Rebuild();
     // The sprite's texture rides in this renderer's own values, so sprites share one material.
     const ShaderProperties& block = PropertyBlock().Values();
-    if (_blockVersion != block.Version() || _properties.GetTexture(Material::MainTexId()) != _sprite->GetTexture().get()) {
+    if (_blockVersion != block.Version() ||
+        _properties.GetTexture(Material::MainTexId()) != _sprite->GetTexture().get()) {
         _properties = block;
         _properties.SetTexture(Material::MainTexId(), _sprite->GetTexture());
         _blockVersion = block.Version();

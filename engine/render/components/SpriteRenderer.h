@@ -4,9 +4,9 @@
 
 #include "engine/math/Color.h"
 #include "engine/render/assets/Mesh.h"
-#include "engine/render/components/Renderer.h"
 #include "engine/render/assets/ShaderProperties.h"
 #include "engine/render/assets/Sprite.h"
+#include "engine/render/components/Renderer.h"
 
 namespace engine {
 

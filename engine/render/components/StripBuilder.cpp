@@ -27,7 +27,8 @@ void BuildStrip(Mesh& mesh, const std::vector<Vector3>& points, const std::vecto
         if (tangent.SqrMagnitude() == 0) tangent = out;
         const Vector3 normal = facing.towardsPoint ? (facing.value - p).Normalized() : facing.value.Normalized();
         Vector3 side = Vector3::Cross(tangent, normal).Normalized();
-        if (side.SqrMagnitude() == 0) side = Vector3::AnyPerpendicular(tangent.SqrMagnitude() > 0 ? tangent : Vector3::Up());
+        if (side.SqrMagnitude() == 0)
+            side = Vector3::AnyPerpendicular(tangent.SqrMagnitude() > 0 ? tangent : Vector3::Up());
         // Mitre: a corner's half-width grows by 1 / cos(half the turn), capped so that hairpin
         // turns do not shoot spikes.
         const Vector3 segmentSide = Vector3::Cross(out, normal).Normalized();

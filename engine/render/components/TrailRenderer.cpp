@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
-#include "engine/render/components/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/components/LineRenderer.h"
 #include "engine/render/components/StripBuilder.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"

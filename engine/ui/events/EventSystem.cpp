@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/input/InputSystem.h"
-#include "engine/ui/events/ExecuteEvents.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/events/ExecuteEvents.h"
 
 namespace engine {
 
@@ -121,8 +121,10 @@ void EventSystem::Press(Pointer& p, double time) {
 
     Move(p, over);
 
-    SceneObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
-        over, d, [](IPointerDownHandler& h, PointerEventData& e) { h.OnPointerDown(e); });
+    SceneObject* pressed =
+        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, d, [](IPointerDownHandler& h, PointerEventData& e) {
+            h.OnPointerDown(e);
+        });
     // Nobody takes the down: the click handler still counts as pressed.
     if (pressed == nullptr) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
 
@@ -148,8 +150,9 @@ void EventSystem::Drag(Pointer& p) {
     if (!d.Dragging()) {
         const float threshold = d.UseDragThreshold() ? _dragThreshold : 0.0f;
         if ((d.PressPosition() - d.Position()).SqrMagnitude() >= threshold * threshold) {
-            ExecuteEvents::Execute<IBeginDragHandler>(drag, d,
-                                                      [](IBeginDragHandler& h, PointerEventData& e) { h.OnBeginDrag(e); });
+            ExecuteEvents::Execute<IBeginDragHandler>(drag, d, [](IBeginDragHandler& h, PointerEventData& e) {
+                h.OnBeginDrag(e);
+            });
             d.SetDragging(true);
         }
     }
@@ -169,14 +172,17 @@ void EventSystem::Release(Pointer& p) {
     PointerEventData& d = *p.data;
     SceneObject* over = d.PointerCurrentRaycast().object.Get();
     SceneObject* pressed = d.PointerPress();
-    ExecuteEvents::Execute<IPointerUpHandler>(pressed, d, [](IPointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+    ExecuteEvents::Execute<IPointerUpHandler>(pressed, d,
+                                              [](IPointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
 
     SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     if (pressed != nullptr && pressed == clickHandler && d.EligibleForClick()) {
-        ExecuteEvents::Execute<IPointerClickHandler>(
-            pressed, d, [](IPointerClickHandler& h, PointerEventData& e) { h.OnPointerClick(e); });
+        ExecuteEvents::Execute<IPointerClickHandler>(pressed, d, [](IPointerClickHandler& h, PointerEventData& e) {
+            h.OnPointerClick(e);
+        });
     } else if (d.PointerDrag() != nullptr && d.Dragging()) {
-        ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, d, [](IDropHandler& h, PointerEventData& e) { h.OnDrop(e); });
+        ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, d,
+                                                      [](IDropHandler& h, PointerEventData& e) { h.OnDrop(e); });
     }
     d.SetEligibleForClick(false);
     d.SetPointerPress(nullptr);
@@ -195,8 +201,9 @@ void EventSystem::Move(Pointer& p, SceneObject* target) {
     SceneObject* current = d.PointerEnter();
     const auto exitAll = [&] {
         for (const Ref<SceneObject>& h : p.hovered)
-            ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), d,
-                                                        [](IPointerExitHandler& x, PointerEventData& e) { x.OnPointerExit(e); });
+            ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), d, [](IPointerExitHandler& x, PointerEventData& e) {
+                x.OnPointerExit(e);
+            });
         p.hovered.clear();
     };
     if (target == nullptr || current == nullptr) {
@@ -209,17 +216,20 @@ void EventSystem::Move(Pointer& p, SceneObject* target) {
     }
     if (current == target) return;
     SceneObject* common = FindCommonRoot(current, target);
-    for (const Transform* t = current != nullptr ? &current->GetTransform() : nullptr; t != nullptr && &t->Owner() != common;
-         t = t->Parent()) {
+    for (const Transform* t = current != nullptr ? &current->GetTransform() : nullptr;
+         t != nullptr && &t->Owner() != common; t = t->Parent()) {
         SceneObject* o = &t->Owner();
-        ExecuteEvents::Execute<IPointerExitHandler>(o, d, [](IPointerExitHandler& x, PointerEventData& e) { x.OnPointerExit(e); });
+        ExecuteEvents::Execute<IPointerExitHandler>(o, d, [](IPointerExitHandler& x, PointerEventData& e) {
+            x.OnPointerExit(e);
+        });
         std::erase_if(p.hovered, [o](const Ref<SceneObject>& h) { return h.Get() == o || !h; });
     }
     d.SetPointerEnter(target);
     for (const Transform* t = &target->GetTransform(); t != nullptr && &t->Owner() != common; t = t->Parent()) {
         SceneObject* o = &t->Owner();
-        ExecuteEvents::Execute<IPointerEnterHandler>(o, d,
-                                                     [](IPointerEnterHandler& x, PointerEventData& e) { x.OnPointerEnter(e); });
+        ExecuteEvents::Execute<IPointerEnterHandler>(o, d, [](IPointerEnterHandler& x, PointerEventData& e) {
+            x.OnPointerEnter(e);
+        });
         p.hovered.emplace_back(o);
     }
 }

@@ -6,9 +6,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
-#include "engine/ui/Canvas.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -34,8 +34,7 @@ void CanvasScaler::SetMatchWidthOrHeight(float match) { _match = Math::Clamp01(m
 
 float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight, float dpi) const {
     switch (_scaleMode) {
-        case ScaleMode::ConstantPixelSize:
-            return _scaleFactor;
+        case ScaleMode::ConstantPixelSize: return _scaleFactor;
         case ScaleMode::ScaleWithScreenSize: {
             const float rx = screenWidth / _referenceResolution.x;
             const float ry = screenHeight / _referenceResolution.y;
@@ -47,10 +46,8 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight, fl
                     const float logHeight = std::log2(ry);
                     return std::pow(2.0f, logWidth + (logHeight - logWidth) * _match);
                 }
-                case ScreenMatchMode::Expand:
-                    return std::min(rx, ry);
-                case ScreenMatchMode::Shrink:
-                    return std::max(rx, ry);
+                case ScreenMatchMode::Expand: return std::min(rx, ry);
+                case ScreenMatchMode::Shrink: return std::max(rx, ry);
             }
             return 1.0f;
         }

@@ -31,8 +31,11 @@ public:
             .Value("Shrink", ScreenMatchMode::Shrink);
     }
     friend void DeclareEnum(EnumDeclaration<Unit>& e) {
-        e.Value("Centimeters", Unit::Centimeters).Value("Millimeters", Unit::Millimeters).Value("Inches", Unit::Inches)
-            .Value("Points", Unit::Points).Value("Picas", Unit::Picas);
+        e.Value("Centimeters", Unit::Centimeters)
+            .Value("Millimeters", Unit::Millimeters)
+            .Value("Inches", Unit::Inches)
+            .Value("Points", Unit::Points)
+            .Value("Picas", Unit::Picas);
     }
 
     ScaleMode UiScaleMode() const { return _scaleMode; }

@@ -1,9 +1,9 @@
 #include "engine/ui/layout/ContentSizeFitter.h"
 
-#include "engine/ui/layout/LayoutUtility.h"
-#include "engine/ui/layout/RectTransform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/layout/LayoutUtility.h"
+#include "engine/ui/layout/RectTransform.h"
 
 namespace engine {
 

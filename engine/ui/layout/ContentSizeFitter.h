@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/ui/layout/LayoutController.h"
 #include "engine/serialization/EnumDescription.h"
+#include "engine/ui/layout/LayoutController.h"
 
 namespace engine {
 
@@ -16,7 +16,8 @@ class ContentSizeFitter final : public Component, public LayoutController {
 public:
     enum class FitMode : int32_t { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
     friend void DeclareEnum(EnumDeclaration<FitMode>& e) {
-        e.Value("Unconstrained", FitMode::Unconstrained).Value("MinSize", FitMode::MinSize)
+        e.Value("Unconstrained", FitMode::Unconstrained)
+            .Value("MinSize", FitMode::MinSize)
             .Value("PreferredSize", FitMode::PreferredSize);
     }
 

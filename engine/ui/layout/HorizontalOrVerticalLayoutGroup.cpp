@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/math/Math.h"
-#include "engine/ui/layout/LayoutUtility.h"
-#include "engine/ui/layout/RectTransform.h"
-#include "engine/ui/layout/HorizontalLayoutGroup.h"
-#include "engine/ui/layout/VerticalLayoutGroup.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/layout/HorizontalLayoutGroup.h"
+#include "engine/ui/layout/LayoutUtility.h"
+#include "engine/ui/layout/RectTransform.h"
+#include "engine/ui/layout/VerticalLayoutGroup.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ GR_REGISTER_COMPONENT(HorizontalLayoutGroup);
 GR_REGISTER_COMPONENT(VerticalLayoutGroup);
 
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, int axis, float& min, float& preferred,
-                                                     float& flexible) const {
+                                                    float& flexible) const {
     if (!_controlSize[axis]) {
         min = child.SizeDelta()[axis];
         preferred = min;
@@ -81,7 +81,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
             RectTransform& child = childAt(i);
             float min = 0, preferred = 0, flexible = 0;
             GetChildSizes(child, axis, min, preferred, flexible);
-            const float required = std::clamp(inner, min, flexible > 0 ? std::max(min, size) : std::max(min, preferred));
+            const float required =
+                std::clamp(inner, min, flexible > 0 ? std::max(min, size) : std::max(min, preferred));
             const float start = GetStartOffset(axis, required);
             if (_controlSize[axis]) {
                 SetChildAlongAxis(child, axis, start, required);
@@ -98,7 +99,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float surplus = size - TotalPreferred(axis);
     if (surplus > 0) {
         if (TotalFlexible(axis) == 0)
-            pos = GetStartOffset(axis, TotalPreferred(axis) - static_cast<float>(axis == 0 ? pad.Horizontal() : pad.Vertical()));
+            pos = GetStartOffset(axis, TotalPreferred(axis) -
+                                           static_cast<float>(axis == 0 ? pad.Horizontal() : pad.Vertical()));
         else if (TotalFlexible(axis) > 0)
             itemFlexibleMultiplier = surplus / TotalFlexible(axis);
     }

@@ -1,15 +1,17 @@
 #include "engine/ui/layout/LayoutGroup.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/layout/LayoutUtility.h"
-#include "engine/ui/layout/RectTransform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/layout/LayoutUtility.h"
+#include "engine/ui/layout/RectTransform.h"
 
 namespace engine {
 
 void DeclareFields(Declaration<RectOffset>& d) {
-    d.Field("left", &RectOffset::left).Field("right", &RectOffset::right).Field("top", &RectOffset::top)
+    d.Field("left", &RectOffset::left)
+        .Field("right", &RectOffset::right)
+        .Field("top", &RectOffset::top)
         .Field("bottom", &RectOffset::bottom);
 }
 
@@ -24,7 +26,8 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     _children.clear();
     const RectTransform& r = OwnRect();
     for (std::size_t i = 0; i < r.ChildCount(); ++i)
-        if (RectTransform* child = RectTransform::Of(r.GetChild(i)); child != nullptr && LayoutUtility::TakesPart(*child))
+        if (RectTransform* child = RectTransform::Of(r.GetChild(i));
+            child != nullptr && LayoutUtility::TakesPart(*child))
             _children.push_back(child);
 }
 
@@ -39,7 +42,8 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required = requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? _padding.Horizontal() : _padding.Vertical());
+    const float required =
+        requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? _padding.Horizontal() : _padding.Vertical());
     const float available = OwnRect().Size()[axis];
     const float surplus = available - required;
     return static_cast<float>(axis == 0 ? _padding.left : _padding.top) + surplus * GetAlignmentOnAxis(axis);

@@ -8,6 +8,7 @@ namespace engine {
 
 // Where content sits in a rectangle. Values are stored in scene files by number; keep them.
 enum class TextAnchor : int32_t {
+    // clang-format off
     UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
     MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
     LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
@@ -17,6 +18,7 @@ inline void DeclareEnum(EnumDeclaration<TextAnchor>& e) {
         .Value("UpperRight", TextAnchor::UpperRight).Value("MiddleLeft", TextAnchor::MiddleLeft)
         .Value("MiddleCenter", TextAnchor::MiddleCenter).Value("MiddleRight", TextAnchor::MiddleRight)
         .Value("LowerLeft", TextAnchor::LowerLeft).Value("LowerCenter", TextAnchor::LowerCenter)
+        // clang-format on
         .Value("LowerRight", TextAnchor::LowerRight);
 }
 

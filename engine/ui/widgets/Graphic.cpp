@@ -13,7 +13,9 @@
 namespace engine {
 
 void Graphic::DeclareFields(Declaration<Graphic>& d) {
-    d.Field("_color", &Graphic::_color).Field("_raycastTarget", &Graphic::_raycastTarget).Field("_material", &Graphic::_material);
+    d.Field("_color", &Graphic::_color)
+        .Field("_raycastTarget", &Graphic::_raycastTarget)
+        .Field("_material", &Graphic::_material);
 }
 GR_REGISTER_COMPONENT(Graphic);
 

@@ -1,8 +1,8 @@
 #include "engine/ui/widgets/Mask.h"
 
-#include "engine/ui/layout/RectTransform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/layout/RectTransform.h"
 
 namespace engine {
 

@@ -7,12 +7,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/events/PointerEventData.h"
 #include "engine/ui/layout/RectTransform.h"
 #include "engine/ui/layout/RectTransformUtility.h"
-#include "engine/ui/UISystem.h"
-#include "engine/serialization/ComponentRegistry.h"
-#include "engine/serialization/Declaration.h"
 
 namespace engine {
 
@@ -82,21 +82,26 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
     if (_horizontal) {
         min.x += delta.x;
         max.x += delta.x;
-        if (min.x > _viewBounds.min.x) offset.x = _viewBounds.min.x - min.x;
-        else if (max.x < _viewBounds.max.x) offset.x = _viewBounds.max.x - max.x;
+        if (min.x > _viewBounds.min.x)
+            offset.x = _viewBounds.min.x - min.x;
+        else if (max.x < _viewBounds.max.x)
+            offset.x = _viewBounds.max.x - max.x;
     }
     if (_vertical) {
         min.y += delta.y;
         max.y += delta.y;
-        if (max.y < _viewBounds.max.y) offset.y = _viewBounds.max.y - max.y;
-        else if (min.y > _viewBounds.min.y) offset.y = _viewBounds.min.y - min.y;
+        if (max.y < _viewBounds.max.y)
+            offset.y = _viewBounds.max.y - max.y;
+        else if (min.y > _viewBounds.min.y)
+            offset.y = _viewBounds.min.y - min.y;
     }
     return offset;
 }
 
 float ScrollRect::RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize * Math::Sign(overStretching);
+    return (1.0f - 1.0f / (std::fabs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize *
+           Math::Sign(overStretching);
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
@@ -111,7 +116,9 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
     }
 }
 
-Vector2 ScrollRect::NormalizedPosition() { return Vector2(HorizontalNormalizedPosition(), VerticalNormalizedPosition()); }
+Vector2 ScrollRect::NormalizedPosition() {
+    return Vector2(HorizontalNormalizedPosition(), VerticalNormalizedPosition());
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 value) {
     SetNormalizedPositionOnAxis(value.x, 0);

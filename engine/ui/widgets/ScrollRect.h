@@ -6,8 +6,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
-#include "engine/ui/events/EventHandlers.h"
 #include "engine/serialization/EnumDescription.h"
+#include "engine/ui/events/EventHandlers.h"
 
 namespace engine {
 
@@ -29,7 +29,8 @@ class ScrollRect final : public Component,
 public:
     enum class MovementType : int32_t { Unrestricted = 0, Elastic = 1, Clamped = 2 };
     friend void DeclareEnum(EnumDeclaration<MovementType>& e) {
-        e.Value("Unrestricted", MovementType::Unrestricted).Value("Elastic", MovementType::Elastic)
+        e.Value("Unrestricted", MovementType::Unrestricted)
+            .Value("Elastic", MovementType::Elastic)
             .Value("Clamped", MovementType::Clamped);
     }
 

@@ -2,11 +2,11 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/widgets/Graphic.h"
-#include "engine/ui/events/PointerEventData.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/events/PointerEventData.h"
+#include "engine/ui/widgets/Graphic.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
-#include "engine/ui/events/EventHandlers.h"
 #include "engine/serialization/EnumDescription.h"
+#include "engine/ui/events/EventHandlers.h"
 
 namespace engine {
 

@@ -28,10 +28,14 @@ std::u32string Text::DecodeUtf8(std::string_view s) {
         const auto b = static_cast<unsigned char>(s[i]);
         int extra = 0;
         char32_t cp = 0;
-        if (b < 0x80) cp = b, extra = 0;
-        else if ((b & 0xE0) == 0xC0) cp = b & 0x1F, extra = 1;
-        else if ((b & 0xF0) == 0xE0) cp = b & 0x0F, extra = 2;
-        else if ((b & 0xF8) == 0xF0) cp = b & 0x07, extra = 3;
+        if (b < 0x80)
+            cp = b, extra = 0;
+        else if ((b & 0xE0) == 0xC0)
+            cp = b & 0x1F, extra = 1;
+        else if ((b & 0xF0) == 0xE0)
+            cp = b & 0x0F, extra = 2;
+        else if ((b & 0xF8) == 0xF0)
+            cp = b & 0x07, extra = 3;
         else {
             out.push_back(Replacement);
             ++i;
@@ -164,8 +168,10 @@ void Text::BreakLines(Font& font, int32_t pixelSize, float unit, float maxWidth,
         }
         if (i < c.size() && !hardBreak) {
             // Too wide: break after the last blank, or inside the word when it has none.
-            if (lastBreak != std::string::npos && lastBreak > begin) end = lastBreak;
-            else end = i;
+            if (lastBreak != std::string::npos && lastBreak > begin)
+                end = lastBreak;
+            else
+                end = i;
         } else {
             end = i;
         }
@@ -240,7 +246,8 @@ void Text::PopulateMesh(UIMeshBuilder& mesh, const engine::Color& color, float s
                 if (g.drawable) {
                     const Rect area(pen + g.quad.x * unit, baseline + g.quad.y * unit, g.quad.width * unit,
                                     g.quad.height * unit);
-                    const Rect uv(g.atlasRect.x / aw, g.atlasRect.y / ah, g.atlasRect.width / aw, g.atlasRect.height / ah);
+                    const Rect uv(g.atlasRect.x / aw, g.atlasRect.y / ah, g.atlasRect.width / aw,
+                                  g.atlasRect.height / ah);
                     _cache.AddQuad(area, engine::Color::White(), uv);
                 }
                 pen += g.advance * unit;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/math/Rect.h"
-#include "engine/ui/widgets/Graphic.h"
+#include "engine/ui/UIMeshBuilder.h"
 #include "engine/ui/layout/LayoutSource.h"
 #include "engine/ui/layout/TextAnchor.h"
-#include "engine/ui/UIMeshBuilder.h"
+#include "engine/ui/widgets/Graphic.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/ui/widgets/Graphic.h"
-#include "engine/ui/widgets/ToggleGroup.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/widgets/Graphic.h"
+#include "engine/ui/widgets/ToggleGroup.h"
 
 namespace engine {
 
@@ -20,7 +20,8 @@ void Toggle::DeclareFields(Declaration<Toggle>& d) {
 GR_REGISTER_COMPONENT(Toggle);
 
 void ToggleGroup::DeclareFields(Declaration<ToggleGroup>& d) {
-    d.Field("_allowSwitchOff", &ToggleGroup::_allowSwitchOff).Method("SetAllTogglesOff", &ToggleGroup::SetAllTogglesOffNotifying);
+    d.Field("_allowSwitchOff", &ToggleGroup::_allowSwitchOff)
+        .Method("SetAllTogglesOff", &ToggleGroup::SetAllTogglesOffNotifying);
 }
 GR_REGISTER_COMPONENT(ToggleGroup);
 

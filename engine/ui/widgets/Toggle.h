@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/serialization/SceneEvent.h"
 #include "engine/core/Ref.h"
+#include "engine/serialization/SceneEvent.h"
 #include "engine/ui/widgets/Selectable.h"
 
 namespace engine {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/math/Math.h"
-#include "engine/render/assets/Sprite.h"
 #include "engine/render/assets/RenderAssetFields.h"
+#include "engine/render/assets/Sprite.h"
 #include "engine/render/assets/Texture2D.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/layout/RectTransform.h"
 #include "engine/ui/UIMeshBuilder.h"
+#include "engine/ui/layout/RectTransform.h"
 
 namespace engine {
 
@@ -156,18 +156,22 @@ void UIImage::PopulateRadial(UIMeshBuilder& mesh, const engine::Color& color, co
     if (_fillMethod == FillMethod::Radial90) {
         full = 90;
         switch (origin & 3) {
+            // clang-format off
             case 0: centre = Vector2(area.XMin(), area.YMin()); start = _fillClockwise ? 90 : 0; break;
             case 1: centre = Vector2(area.XMin(), area.YMax()); start = _fillClockwise ? 0 : 270; break;
             case 2: centre = Vector2(area.XMax(), area.YMax()); start = _fillClockwise ? 270 : 180; break;
             default: centre = Vector2(area.XMax(), area.YMin()); start = _fillClockwise ? 180 : 90; break;
+                // clang-format on
         }
     } else if (_fillMethod == FillMethod::Radial180) {
         full = 180;
         switch (origin & 3) {
+            // clang-format off
             case 0: centre = Vector2(area.Center().x, area.YMin()); start = _fillClockwise ? 180 : 0; break;
             case 1: centre = Vector2(area.XMin(), area.Center().y); start = _fillClockwise ? 90 : 270; break;
             case 2: centre = Vector2(area.Center().x, area.YMax()); start = _fillClockwise ? 0 : 180; break;
             default: centre = Vector2(area.XMax(), area.Center().y); start = _fillClockwise ? 270 : 90; break;
+                // clang-format on
         }
     } else {
         const float starts[4] = {270, 0, 90, 180};  // bottom, right, top, left
@@ -189,8 +193,10 @@ void UIImage::PopulateRadial(UIMeshBuilder& mesh, const engine::Color& color, co
     };
     std::vector<Point> outline;
     outline.push_back({0, RayToEdge(area, centre, start)});
-    const Vector2 corners[4] = {{area.XMin(), area.YMin()}, {area.XMin(), area.YMax()},
-                                {area.XMax(), area.YMax()}, {area.XMax(), area.YMin()}};
+    const Vector2 corners[4] = {{area.XMin(), area.YMin()},
+                                {area.XMin(), area.YMax()},
+                                {area.XMax(), area.YMax()},
+                                {area.XMax(), area.YMin()}};
     for (const Vector2& c : corners) {
         const Vector2 d = c - centre;
         if (d.SqrMagnitude() < 1e-8f) continue;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "engine/math/Rect.h"
-#include "engine/ui/widgets/Graphic.h"
-#include "engine/ui/layout/LayoutSource.h"
 #include "engine/serialization/EnumDescription.h"
+#include "engine/ui/layout/LayoutSource.h"
+#include "engine/ui/widgets/Graphic.h"
 
 namespace engine {
 
@@ -24,11 +24,16 @@ public:
     enum class Type : int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
     friend void DeclareEnum(EnumDeclaration<Type>& e) {
-        e.Value("Simple", Type::Simple).Value("Sliced", Type::Sliced).Value("Tiled", Type::Tiled).Value("Filled", Type::Filled);
+        e.Value("Simple", Type::Simple)
+            .Value("Sliced", Type::Sliced)
+            .Value("Tiled", Type::Tiled)
+            .Value("Filled", Type::Filled);
     }
     friend void DeclareEnum(EnumDeclaration<FillMethod>& e) {
-        e.Value("Horizontal", FillMethod::Horizontal).Value("Vertical", FillMethod::Vertical)
-            .Value("Radial90", FillMethod::Radial90).Value("Radial180", FillMethod::Radial180)
+        e.Value("Horizontal", FillMethod::Horizontal)
+            .Value("Vertical", FillMethod::Vertical)
+            .Value("Radial90", FillMethod::Radial90)
+            .Value("Radial180", FillMethod::Radial180)
             .Value("Radial360", FillMethod::Radial360);
     }
     // Fill origins by method. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.

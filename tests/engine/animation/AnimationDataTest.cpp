@@ -23,12 +23,15 @@ TEST(AnimatorStringToHash, IsThirtyTwoBitFnv1aOfTheNameAndSeparatesTheGamesNames
     EXPECT_EQ(Animator::StringToHash("LimpingLegs"), -401201076);
     EXPECT_NE(Animator::StringToHash("hit"), Animator::StringToHash("Hit"));
     // Every parameter name the game's controllers may define gets its own identifier.
-    const char* names[] = {"Activated", "Attack", "Blank", "Blend", "BoostFoundry", "Charge", "Danger", "Dash",
-                           "Die", "Digging", "Display", "Empty", "Flash", "FiringRifle", "Ground", "Hide", "Hit",
-                           "Hurt", "Idle", "IsDigging", "IsFiring", "IsMining", "IsMoving", "IsSitting",
-                           "IsFoundryWorking", "Land", "LimpingLegs", "Lose", "Move", "MoveSpeed", "Mining1H",
-                           "Mining2H", "MiningSpeed", "Press", "Ready", "Roll", "Show", "Speed", "Toggle",
-                           "StrafingX", "StrafingZ", "Twist", "UseTwoHands", "Visible", "Win"};
+    const char* names[] = {"Activated", "Attack",      "Blank",       "Blend",       "BoostFoundry",
+                           "Charge",    "Danger",      "Dash",        "Die",         "Digging",
+                           "Display",   "Empty",       "Flash",       "FiringRifle", "Ground",
+                           "Hide",      "Hit",         "Hurt",        "Idle",        "IsDigging",
+                           "IsFiring",  "IsMining",    "IsMoving",    "IsSitting",   "IsFoundryWorking",
+                           "Land",      "LimpingLegs", "Lose",        "Move",        "MoveSpeed",
+                           "Mining1H",  "Mining2H",    "MiningSpeed", "Press",       "Ready",
+                           "Roll",      "Show",        "Speed",       "Toggle",      "StrafingX",
+                           "StrafingZ", "Twist",       "UseTwoHands", "Visible",     "Win"};
     std::set<int32_t> ids;
     for (const char* n : names) ids.insert(Animator::StringToHash(n));
     EXPECT_EQ(ids.size(), std::size(names));
@@ -95,39 +98,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"no layers", "{}", "", "\"layers\" is missing"},
         BadText{"misspelt member", R"({"layers":[{"name":"L","states":[{"name":"S","sped":2}]}]})",
                 "layers[0].states[0].sped", "unknown member"},
-        BadText{"unknown state", R"({"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"T","exitTime":1}]}]}]})",
+        BadText{"unknown state",
+                R"({"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"T","exitTime":1}]}]}]})",
                 "layers[0].states[0].transitions[0].to", "no state \"T\""},
-        BadText{"unknown parameter",
-                R"({"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"S","conditions":[{"parameter":"P","mode":"if"}]}]}]}]})",
-                "layers[0].states[0].transitions[0].conditions[0].parameter", "\"P\" is not a parameter"},
-        BadText{"mode of another kind",
-                R"({"parameters":[{"name":"F","type":"float"}],"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"S","conditions":[{"parameter":"F","mode":"if"}]}]}]}]})",
-                "conditions[0].mode", "does not apply to the float parameter"},
+        BadText{
+            "unknown parameter",
+            R"({"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"S","conditions":[{"parameter":"P","mode":"if"}]}]}]}]})",
+            "layers[0].states[0].transitions[0].conditions[0].parameter", "\"P\" is not a parameter"},
+        BadText{
+            "mode of another kind",
+            R"({"parameters":[{"name":"F","type":"float"}],"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"S","conditions":[{"parameter":"F","mode":"if"}]}]}]}]})",
+            "conditions[0].mode", "does not apply to the float parameter"},
         BadText{"fires every frame", R"({"layers":[{"name":"L","states":[{"name":"S","transitions":[{"to":"S"}]}]}]})",
                 "layers[0].states[0].transitions[0]", "fire every frame"},
         BadText{"duplicate state", R"({"layers":[{"name":"L","states":[{"name":"S"},{"name":"S"}]}]})",
                 "layers[0].states[1]", "second state"},
         BadText{"unknown clip", R"({"layers":[{"name":"L","states":[{"name":"S","clip":"Nope"}]}]})",
                 "layers[0].states[0].clip", "no clip \"Nope\""},
-        BadText{"blend by a bool",
-                R"({"parameters":[{"name":"B","type":"bool"}],"clips":[{"name":"C"}],"layers":[{"name":"L","states":[{"name":"S","blend":{"parameter":"B","motions":[{"clip":"C","threshold":0}]}}]}]})",
-                "layers[0].states[0].blend", "must be a float"},
-        BadText{"thresholds not rising",
-                R"({"parameters":[{"name":"F","type":"float"}],"clips":[{"name":"C"}],"layers":[{"name":"L","states":[{"name":"S","blend":{"parameter":"F","motions":[{"clip":"C","threshold":1},{"clip":"C","threshold":1}]}}]}]})",
-                "blend.motions[1]", "must increase"},
-        BadText{"trigger with default", R"({"parameters":[{"name":"T","type":"trigger","default":true}],"layers":[{"name":"L","states":[{"name":"S"}]}]})",
-                "parameters[0].default", "no default"},
-        BadText{"unknown behaviour", R"({"layers":[{"name":"L","states":[{"name":"S","behaviours":[{"type":"Nobody"}]}]}]})",
+        BadText{
+            "blend by a bool",
+            R"({"parameters":[{"name":"B","type":"bool"}],"clips":[{"name":"C"}],"layers":[{"name":"L","states":[{"name":"S","blend":{"parameter":"B","motions":[{"clip":"C","threshold":0}]}}]}]})",
+            "layers[0].states[0].blend", "must be a float"},
+        BadText{
+            "thresholds not rising",
+            R"({"parameters":[{"name":"F","type":"float"}],"clips":[{"name":"C"}],"layers":[{"name":"L","states":[{"name":"S","blend":{"parameter":"F","motions":[{"clip":"C","threshold":1},{"clip":"C","threshold":1}]}}]}]})",
+            "blend.motions[1]", "must increase"},
+        BadText{
+            "trigger with default",
+            R"({"parameters":[{"name":"T","type":"trigger","default":true}],"layers":[{"name":"L","states":[{"name":"S"}]}]})",
+            "parameters[0].default", "no default"},
+        BadText{"unknown behaviour",
+                R"({"layers":[{"name":"L","states":[{"name":"S","behaviours":[{"type":"Nobody"}]}]}]})",
                 "layers[0].states[0].behaviours[0].type", "no state behaviour class"},
-        BadText{"keys out of order",
-                R"({"clips":[{"name":"C","curves":[{"path":"","property":"localScale","x":[[1,0],[0,1]]}]}],"layers":[{"name":"L","states":[{"name":"S","clip":"C"}]}]})",
-                "clips[0].curves[0].x[1]", "must increase"},
-        BadText{"unknown property",
-                R"({"clips":[{"name":"C","curves":[{"path":"","property":"colour","x":[[0,0]]}]}],"layers":[{"name":"L","states":[{"name":"S","clip":"C"}]}]})",
-                "clips[0].curves[0].property", "unknown property"},
-        BadText{"event after the end",
-                R"({"clips":[{"name":"C","length":1,"events":[{"time":2,"function":"F"}]}],"layers":[{"name":"L","states":[{"name":"S","clip":"C"}]}]})",
-                "clips[0].events", "after the clip's end"},
+        BadText{
+            "keys out of order",
+            R"({"clips":[{"name":"C","curves":[{"path":"","property":"localScale","x":[[1,0],[0,1]]}]}],"layers":[{"name":"L","states":[{"name":"S","clip":"C"}]}]})",
+            "clips[0].curves[0].x[1]", "must increase"},
+        BadText{
+            "unknown property",
+            R"({"clips":[{"name":"C","curves":[{"path":"","property":"colour","x":[[0,0]]}]}],"layers":[{"name":"L","states":[{"name":"S","clip":"C"}]}]})",
+            "clips[0].curves[0].property", "unknown property"},
+        BadText{
+            "event after the end",
+            R"({"clips":[{"name":"C","length":1,"events":[{"time":2,"function":"F"}]}],"layers":[{"name":"L","states":[{"name":"S","clip":"C"}]}]})",
+            "clips[0].events", "after the clip's end"},
         BadText{"default state missing", R"({"layers":[{"name":"L","defaultState":"X","states":[{"name":"S"}]}]})",
                 "layers[0].defaultState", "no state \"X\""}));
 

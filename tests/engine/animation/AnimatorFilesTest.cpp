@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "engine/animation/Animator.h"
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Time.h"
 #include "engine/testing/TestWorld.h"
 

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/animation/Animator.h"
 
-#include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/animation/Animator.h"
+#include <fmt/format.h>
+
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/StateBehaviour.h"
 #include "engine/core/Time.h"
@@ -113,8 +114,8 @@ TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionTestingItFiresAndIsConsumedT
 
 TEST_F(AnimatorTest, ExitTimeBelowOneComesRoundInEveryLoopOfALoopingState) {
     struct Case {
-        int readyAfter;   // updates of 0.125 s before Ready is set (Idle loops every second)
-        int firesAfter;   // total updates after which the layer is in Wave
+        int readyAfter;  // updates of 0.125 s before Ready is set (Idle loops every second)
+        int firesAfter;  // total updates after which the layer is in Wave
     };
     // Exit time 0.5: set before the half of a loop, it fires at the half; set after it, at once.
     for (const Case k : {Case{2, 4}, Case{6, 7}, Case{9, 12}}) {
@@ -136,8 +137,8 @@ TEST_F(AnimatorTest, ConditionsCompareIntsAndFloatsWithTheirThresholds) {
         float score;
         const char* expected;
     };
-    for (const Case k : {Case{3, 0, "Idle"}, Case{2, 0, "Win"}, Case{4, 0, "Win"}, Case{0, 0.6f, "Idle"},
-                         Case{0, 0.5f, "Win"}}) {
+    for (const Case k :
+         {Case{3, 0, "Idle"}, Case{2, 0, "Win"}, Case{4, 0, "Win"}, Case{0, 0.6f, "Idle"}, Case{0, 0.5f, "Win"}}) {
         SCOPED_TRACE(::testing::Message() << k.count << " " << k.score);
         a.SetInteger("Count", 0);
         a.SetFloat("Score", 0);
@@ -168,12 +169,12 @@ TEST_F(AnimatorTest, AnyStateTransitionDoesNotReenterItsOwnStateAndLeavesTheTrig
 TEST_F(AnimatorTest, BlendWeightsFollowTheParameterBetweenThresholdsAndClampOutside) {
     struct Case {
         float legs;
-        float x;         // RunClip holds x at 1, LimpClip at 3
+        float x;          // RunClip holds x at 1, LimpClip at 3
         float runWeight;  // 0 leaves RunClip out of the current clips
     };
     PlayRun();
-    for (const Case k : {Case{0, 1, 1}, Case{0.5f, 1.5f, 0.75f}, Case{1, 2, 0.5f}, Case{2, 3, 0}, Case{5, 3, 0},
-                         Case{-1, 1, 1}}) {
+    for (const Case k :
+         {Case{0, 1, 1}, Case{0.5f, 1.5f, 0.75f}, Case{1, 2, 0.5f}, Case{2, 3, 0}, Case{5, 3, 0}, Case{-1, 1, 1}}) {
         SCOPED_TRACE(k.legs);
         a.SetFloat("LimpingLegs", k.legs);
         a.Update(0);

@@ -1,3 +1,5 @@
+#include "engine/audio/AudioClip.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/base/Errors.h"
 #include "engine/testing/TestWorld.h"
 #include "tests/engine/audio/AudioTestSupport.h"
@@ -79,7 +80,8 @@ TEST(AudioClipWav, LoadsFromAFileNamedAfterIt) {
     engine::testing::TestWorld world;
     const auto path = world.DataFolder() / "pickup.wav";
     const auto bytes = Wav(1, 1, 22050, 16, {0x00, 0x20, 0x00, 0x20});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const auto clip = AudioClip::LoadWav(path);
     EXPECT_EQ(clip->Name(), "pickup");
     EXPECT_EQ(clip->Frames(), 2);
@@ -126,9 +128,9 @@ TEST(AudioClipTones, NotesHaveTheirPitchLengthLevelAndEnvelope) {
     const AudioTone both[] = {glide, later};
     const auto mixed = AudioClip::CreateTones("pickup", both, 48000);
     EXPECT_EQ(mixed->Frames(), 48000 * 7 / 10);
-    EXPECT_NEAR(ZeroCrossings(mixed->Samples(), 0, 2400), 50, 3);        // ~500 Hz at first
+    EXPECT_NEAR(ZeroCrossings(mixed->Samples(), 0, 2400), 50, 3);         // ~500 Hz at first
     EXPECT_NEAR(ZeroCrossings(mixed->Samples(), 21600, 24000), 190, 10);  // ~2 kHz at the end
-    EXPECT_EQ(mixed->Samples()[26000], 0.0f);                            // the gap between the notes
+    EXPECT_EQ(mixed->Samples()[26000], 0.0f);                             // the gap between the notes
     tone.frequency = 0;
     EXPECT_THROW(AudioClip::CreateTone("bad", tone), ArgumentError);
 }

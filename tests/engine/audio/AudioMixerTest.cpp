@@ -1,8 +1,9 @@
+#include "engine/audio/AudioMixer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/audio/AudioMixer.h"
 #include "engine/base/Errors.h"
 
 using namespace engine;
@@ -13,9 +14,9 @@ TEST(AudioMixerDecibels, GainIsTenToTheDbOverTwentyWithSilenceAtMinusEighty) {
     struct Case {
         float db, gain;
     };
-    for (const Case k : {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-10, 0.31622777f}, Case{-20, 0.1f}, Case{6.0206f, 2},
-                         Case{20, 10}, Case{30, 10}, Case{-79.9f, 1.0116e-4f}, Case{-80, 0}, Case{-200, 0},
-                         Case{std::nanf(""), 0}}) {
+    for (const Case k :
+         {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-10, 0.31622777f}, Case{-20, 0.1f}, Case{6.0206f, 2}, Case{20, 10},
+          Case{30, 10}, Case{-79.9f, 1.0116e-4f}, Case{-80, 0}, Case{-200, 0}, Case{std::nanf(""), 0}}) {
         SCOPED_TRACE(k.db);
         EXPECT_NEAR(AudioMixer::DecibelsToGain(k.db), k.gain, k.gain * 1e-4f + 1e-9f);
     }
@@ -69,10 +70,10 @@ TEST(AudioMixerData, LoadsGroupsAndExposedParametersAndNamesWhatIsWrong) {
         const char* json;
         const char* location;
     };
-    for (const Bad b : {Bad{R"({"master": {"children": [{"name": "A"}, {"name": "A"}]}})", "master.children[1].name"},
-                        Bad{R"({"exposed": {"X": "Nowhere"}})", "exposed.X"},
-                        Bad{R"({"master": {"volum": 1}})", "master.volum"}, Bad{R"({"name": 3})", "name"},
-                        Bad{"{", "byte"}}) {
+    for (const Bad b :
+         {Bad{R"({"master": {"children": [{"name": "A"}, {"name": "A"}]}})", "master.children[1].name"},
+          Bad{R"({"exposed": {"X": "Nowhere"}})", "exposed.X"}, Bad{R"({"master": {"volum": 1}})", "master.volum"},
+          Bad{R"({"name": 3})", "name"}, Bad{"{", "byte"}}) {
         SCOPED_TRACE(b.json);
         try {
             AudioMixer::FromJson(b.json, "bad.json");

@@ -6,10 +6,10 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioMixerAsset.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/base/Errors.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
 using namespace engine;

@@ -1,9 +1,10 @@
+#include "engine/audio/AudioSource.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "tests/engine/audio/AudioTestSupport.h"
@@ -84,7 +85,7 @@ TEST_F(AudioSourceTest, OneShotsOverlapEachOtherAndTheMainClipUntilStop) {
     EXPECT_FLOAT_EQ(Left(b, 0), 0.25f);
     source.PlayOneShot(blip, 0.5f);
     b = rig.Render(480);
-    EXPECT_FLOAT_EQ(Left(b, 0), 0.5f);    // both
+    EXPECT_FLOAT_EQ(Left(b, 0), 0.5f);  // both
     EXPECT_FLOAT_EQ(Left(b, 239), 0.5f);
     EXPECT_FLOAT_EQ(Left(b, 240), 0.25f);  // the first ended
     b = rig.Render(10);
@@ -157,8 +158,8 @@ TEST_F(AudioSourceTest, MixerGroupsScaleTheSourcesRoutedThroughThem) {
     struct Case {
         float masterDb, effectsDb, level;
     };
-    for (const Case k : {Case{0, 0, 0.5f}, Case{-10, 0, 0.5f * 0.31622777f}, Case{-6.0206f, -6.0206f, 0.125f},
-                         Case{-80, 0, 0}}) {
+    for (const Case k :
+         {Case{0, 0, 0.5f}, Case{-10, 0, 0.5f * 0.31622777f}, Case{-6.0206f, -6.0206f, 0.125f}, Case{-80, 0, 0}}) {
         SCOPED_TRACE(k.masterDb);
         ASSERT_TRUE(mixer->SetFloat("Master", k.masterDb));
         effects->SetVolumeDecibels(k.effectsDb);

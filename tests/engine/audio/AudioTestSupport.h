@@ -38,21 +38,24 @@ struct AudioRig {
 };
 
 // A constant level, so the rendered samples read back as gains.
-inline std::shared_ptr<engine::AudioClip> Level(float value, int32_t frames, int32_t rate = Rate, std::string name = "level") {
-    return std::make_shared<engine::AudioClip>(std::move(name), 1, rate, std::vector<float>(static_cast<std::size_t>(frames), value));
+inline std::shared_ptr<engine::AudioClip> Level(float value, int32_t frames, int32_t rate = Rate,
+                                                std::string name = "level") {
+    return std::make_shared<engine::AudioClip>(std::move(name), 1, rate,
+                                               std::vector<float>(static_cast<std::size_t>(frames), value));
 }
 
 // Sample i holds i / frames, so a rendered sample tells where in the clip playback was.
 inline std::shared_ptr<engine::AudioClip> Ramp(int32_t frames, int32_t rate = Rate) {
     std::vector<float> samples(static_cast<std::size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) samples[static_cast<std::size_t>(i)] = static_cast<float>(i) / static_cast<float>(frames);
+    for (int32_t i = 0; i < frames; ++i)
+        samples[static_cast<std::size_t>(i)] = static_cast<float>(i) / static_cast<float>(frames);
     return std::make_shared<engine::AudioClip>("ramp", 1, rate, std::move(samples));
 }
 
 // A RIFF/WAVE file: a format chunk (16 bytes, or the 40-byte extensible form) and a data chunk,
 // with an optional chunk before the data that readers must step over.
-inline std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
-                         bool extensible = false, bool extraChunk = false) {
+inline std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                                const std::vector<uint8_t>& data, bool extensible = false, bool extraChunk = false) {
     std::vector<uint8_t> b;
     const auto u16 = [&](uint16_t v) {
         b.push_back(static_cast<uint8_t>(v));

@@ -1,3 +1,5 @@
+#include "engine/audio/SdlAudioBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/SdlAudioBackend.h"
 #include "tests/engine/audio/AudioTestSupport.h"
 
 using namespace engine;

@@ -1,14 +1,15 @@
+#include "engine/content/BuildSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "ContentFixture.h"
-#include "engine/content/BuildSettings.h"
+#include "engine/base/Errors.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Application.h"
-#include "engine/base/Errors.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 
@@ -90,17 +91,19 @@ TEST_P(BadBuildSettings, SayWhatIsWrongWhere) {
     }
 }
 
-#define GR_SETTINGS(extra)                                                                                       \
-    R"({"version": "1", "developmentBuild": true, "storeUrl": "s", "termsOfServiceUrl": "t", "privacyPolicyUrl": "p", )" \
-    extra "}"
+#define GR_SETTINGS(extra)                                                                                                     \
+    R"({"version": "1", "developmentBuild": true, "storeUrl": "s", "termsOfServiceUrl": "t", "privacyPolicyUrl": "p", )" extra \
+    "}"
 
 INSTANTIATE_TEST_SUITE_P(
     Content, BadBuildSettings,
     ::testing::Values(
         BadSettings{R"({"scenes": []})", "/", "the build settings have no \"version\""},
         BadSettings{GR_SETTINGS(R"("scenes": [3])"), "/scenes/0", "expected a scene path"},
-        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"UI": 40})"), "/layers/UI", "expected a layer index 0 to 31"},
-        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 3})"), "/layers/B", "layer 3 is already named 'A'"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"UI": 40})"), "/layers/UI",
+                    "expected a layer index 0 to 31"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 3})"), "/layers/B",
+                    "layer 3 is already named 'A'"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "sceens": [])"), "/sceens", "unknown member 'sceens'"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3}, "ignoreCollisions": {"B": ["A"]})"),
                     "/ignoreCollisions/B", "there is no layer 'B'"},
@@ -110,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "/ignoreCollisions/A", "expected a list of layer names or \"*\""}));
 
 TEST_F(BuildSettingsTest, TheCollisionMatrixIsInstalledWholeEachTime) {
-    const BuildSettings s = BuildSettings::Parse(
-        GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 4, "C": 7, "Ghost": 9},
+    const BuildSettings s =
+        BuildSettings::Parse(GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 4, "C": 7, "Ghost": 9},
                        "ignoreCollisions": {"A": ["B", "B"], "Ghost": "*"})"),
-        "build.json");
+                             "build.json");
     EXPECT_EQ(s.IgnoredCollisions().size(), 5u);  // A-B once, Ghost with A, B, C and itself
-    Physics::IgnoreLayerCollision(3, 7);  // left over from something else: applying starts afresh
+    Physics::IgnoreLayerCollision(3, 7);          // left over from something else: applying starts afresh
     s.ApplyTo(world.GetWorld());
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(4, 3));
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 7));
@@ -130,17 +133,18 @@ TEST(GameBuildSettings, NameEveryPhysicsLayerTheGameUses) {
     EXPECT_FALSE(s.StoreUrl().empty());
     EXPECT_FALSE(s.TermsOfServiceUrl().empty());
     EXPECT_FALSE(s.PrivacyPolicyUrl().empty());
-    for (const char* name : {"Default", "TransparentFX", "CharacterPhysic.Default", "CharacterPhysic.PassCharacter",
-                             "CharacterPhysic.PassCharacterPitObstacle", "CharacterPhysic.PassPitObstacle",
-                             "CharacterPhysic.PassLowObstacle", "CharacterPhysic.PassAll", "ObstaclePhysic.Pit",
-                             "ObstaclePhysic.Low", "ObstaclePhysic.High", "HitEffectPhysic", "FXPhysic",
-                             "Environment.Reflection", "UI", "CharacterSight", "CharacterHitEffectTrigger",
-                             "Terrain.Ground", "Terrain.Water"})
+    for (const char* name :
+         {"Default", "TransparentFX", "CharacterPhysic.Default", "CharacterPhysic.PassCharacter",
+          "CharacterPhysic.PassCharacterPitObstacle", "CharacterPhysic.PassPitObstacle",
+          "CharacterPhysic.PassLowObstacle", "CharacterPhysic.PassAll", "ObstaclePhysic.Pit", "ObstaclePhysic.Low",
+          "ObstaclePhysic.High", "HitEffectPhysic", "FXPhysic", "Environment.Reflection", "UI", "CharacterSight",
+          "CharacterHitEffectTrigger", "Terrain.Ground", "Terrain.Water"})
         EXPECT_GE(s.LayerIndex(name), 0) << name;
     // Ragdoll and shard bodies never hit the runner they fly off.
     const auto fx = s.LayerIndex("FXPhysic"), runner = s.LayerIndex("CharacterPhysic.Default");
     const auto& ignored = s.IgnoredCollisions();
-    EXPECT_NE(std::find(ignored.begin(), ignored.end(), std::pair<int32_t, int32_t>(std::minmax(fx, runner))), ignored.end());
+    EXPECT_NE(std::find(ignored.begin(), ignored.end(), std::pair<int32_t, int32_t>(std::minmax(fx, runner))),
+              ignored.end());
 }
 
 TEST(AssetDirectoryTest, TheEnvironmentNamesTheFolder) {
@@ -150,8 +154,10 @@ TEST(AssetDirectoryTest, TheEnvironmentNamesTheFolder) {
     setenv("GR_ASSETS_DIR", "/somewhere/assets", 1);
     AssetDirectory::ResetRoot();
     EXPECT_EQ(AssetDirectory::ResourceFile("Templates/[GAME]"), "/somewhere/assets/resources/Templates/[GAME].json");
-    if (before != nullptr) setenv("GR_ASSETS_DIR", saved.c_str(), 1);
-    else unsetenv("GR_ASSETS_DIR");
+    if (before != nullptr)
+        setenv("GR_ASSETS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("GR_ASSETS_DIR");
     AssetDirectory::ResetRoot();
     // Without it, the repository's own assets folder.
     EXPECT_EQ(AssetDirectory::Root(), SourceDir() / "assets");

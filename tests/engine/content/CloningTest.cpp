@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "engine/base/Errors.h"
 #include "engine/content/Cloner.h"
 #include "engine/content/Resources.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ContentFixture.h"
+#include "engine/base/Errors.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/base/Errors.h"
 
 using namespace engine;
 using namespace contenttest;
@@ -64,14 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"broken_template.json", "Bad/UnknownField.json", "/root/components/0/fields/sped",
                 "unknown field 'sped' of Spinner"},
         BadFile{"unknown_method.json", "unknown_method.json", "/objects/1/components/0/fields/onCollect/0/method",
-                "'S' has no method 'Spin' that files may call; it offers SetActive, Spinner.Hit, Spinner.AddHits, Spinner.Say"},
+                "'S' has no method 'Spin' that files may call; it offers SetActive, Spinner.Hit, Spinner.AddHits, "
+                "Spinner.Say"},
         BadFile{"event_argument.json", "event_argument.json", "/objects/1/components/0/fields/onCollect/0/method",
                 "Spinner.AddHits takes a whole number and this event passes no argument"},
         BadFile{"event_fixed_argument.json", "event_fixed_argument.json",
                 "/objects/1/components/0/fields/onCollect/0/argument",
                 "expected a whole number argument for AddHits, found the string \"many\""},
         BadFile{"missing_template_reference.json", "missing_template_reference.json",
-                "/objects/0/components/0/fields/glow/template", "there is no template at resource path 'Templates/Gone'"},
+                "/objects/0/components/0/fields/glow/template",
+                "there is no template at resource path 'Templates/Gone'"},
         BadFile{"malformed.json", "malformed.json", "line 3, column 18", "the JSON is malformed"},
         BadFile{"unknown_layer.json", "unknown_layer.json", "/objects/0/layer",
                 "'Nowhere' is not a layer of the build settings"},

@@ -18,9 +18,7 @@ inline std::filesystem::path SourceDir() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
 }
 
-inline std::filesystem::path FixtureRoot() {
-    return SourceDir() / "tests" / "fixtures" / "content";
-}
+inline std::filesystem::path FixtureRoot() { return SourceDir() / "tests" / "fixtures" / "content"; }
 
 // A test world whose assets folder is tests/fixtures/content.
 class ContentTest : public ::testing::Test {

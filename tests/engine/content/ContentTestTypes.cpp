@@ -14,9 +14,7 @@ std::vector<std::string>& Journal() {
     return journal;
 }
 
-void Range::DeclareFields(engine::Declaration<Range>& d) {
-    d.Field("Min", &Range::Min).Field("Max", &Range::Max);
-}
+void Range::DeclareFields(engine::Declaration<Range>& d) { d.Field("Min", &Range::Min).Field("Max", &Range::Max); }
 
 void Spinner::DeclareFields(engine::Declaration<Spinner>& d) {
     d.Field("speed", &Spinner::speed)
@@ -65,13 +63,12 @@ void Speaker::DeclareFields(engine::Declaration<Speaker>& d) {
 }
 
 engine::SceneObject& Panel::CreateObject(std::string name, engine::Transform* parent) {
-    return engine::World::Current().CreateObject(std::move(name), parent, std::unique_ptr<engine::Transform>(new Panel()),
+    return engine::World::Current().CreateObject(std::move(name), parent,
+                                                 std::unique_ptr<engine::Transform>(new Panel()),
                                                  engine::TypeInfoOf<Panel>());
 }
 
-void Panel::DeclareFields(engine::Declaration<Panel>& d) {
-    d.Property("size", &Panel::Size, &Panel::SetSize);
-}
+void Panel::DeclareFields(engine::Declaration<Panel>& d) { d.Property("size", &Panel::Size, &Panel::SetSize); }
 
 void RegisterSoundLoader() {
     engine::Resources::RegisterLoader<Sound>(".txt", [](const std::filesystem::path& file, std::string_view path) {

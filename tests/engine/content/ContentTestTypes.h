@@ -14,9 +14,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/math/Vector2.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/serialization/SceneEvent.h"
@@ -33,7 +33,11 @@ inline void DeclareEnum(engine::EnumDeclaration<Kind>& e) {
 
 enum class Sides : uint8_t { None = 0, Left = 1, Right = 2, Top = 4 };
 inline void DeclareEnum(engine::EnumDeclaration<Sides>& e) {
-    e.Flags().Value("None", Sides::None).Value("Left", Sides::Left).Value("Right", Sides::Right).Value("Top", Sides::Top);
+    e.Flags()
+        .Value("None", Sides::None)
+        .Value("Left", Sides::Left)
+        .Value("Right", Sides::Right)
+        .Value("Top", Sides::Top);
 }
 
 struct Range {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "ContentFixture.h"
+#include "engine/base/Errors.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/content/Template.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 #include "engine/serialization/ObjectDump.h"
 
@@ -106,8 +106,8 @@ TEST_F(SceneFiles, TemplateInstancesTakeOverrides) {
     SceneObject& a = Named("Pickup A");
     const Pickup& pa = *a.GetComponent<Pickup>();
     EXPECT_EQ(a.GetTransform().LocalPosition(), Vector3(0, 0, 10));
-    EXPECT_EQ(pa.kind, Kind::Gear);  // overridden
-    EXPECT_EQ(pa.value, 3);          // from the template
+    EXPECT_EQ(pa.kind, Kind::Gear);                               // overridden
+    EXPECT_EQ(pa.value, 3);                                       // from the template
     EXPECT_EQ(pa.anchor.Get(), &Named("Anchor").GetTransform());  // an override naming a scene id
 
     SceneObject& glow = Child(a, "Dim Glow").Owner();
@@ -214,10 +214,11 @@ TEST_F(SceneFiles, WhatAFileLeavesOutIsTheDefaultOrTheTemplatesValue) {
 }
 
 TEST_F(SceneFiles, ObjectsMayHaveATransformSubclassAndPropertiesGoThroughSetters) {
-    SceneLoader::LoadText(R"({"objects": [{"name": "UI", "transform": {"type": "Panel", "position": [1, 0, 0], "fields": {"size": [30, 40]}},
+    SceneLoader::LoadText(
+        R"({"objects": [{"name": "UI", "transform": {"type": "Panel", "position": [1, 0, 0], "fields": {"size": [30, 40]}},
         "components": [{"type": "Spinner", "fields": {"level": 3}}],
         "children": [{"name": "Inner", "transform": {"type": "Panel"}}]}]})",
-                          "ui");
+        "ui");
     SceneObject& ui = Named("UI");
     auto* panel = dynamic_cast<Panel*>(&ui.GetTransform());
     ASSERT_NE(panel, nullptr);

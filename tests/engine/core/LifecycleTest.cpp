@@ -55,9 +55,7 @@ public:
     static constexpr int32_t ExecutionOrder = 100;
 };
 
-Recorder& AddRecorder(SceneObject& o, std::string tag) {
-    return o.AddComponent<Recorder>(std::move(tag));
-}
+Recorder& AddRecorder(SceneObject& o, std::string tag) { return o.AddComponent<Recorder>(std::move(tag)); }
 
 class LifecycleTest : public ::testing::Test {
 protected:

@@ -1,8 +1,9 @@
+#include "engine/core/Time.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/DateTime.h"
 #include "engine/base/Errors.h"
-#include "engine/core/Time.h"
+#include "engine/core/DateTime.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace engine;

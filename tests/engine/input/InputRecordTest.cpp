@@ -1,9 +1,10 @@
+#include "engine/input/InputRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/base/Errors.h"
-#include "engine/input/InputRecord.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
 
@@ -33,8 +34,8 @@ struct FrameState {
 
 FrameState Capture(testing::TestWorld& tw) {
     InputSystem& in = InputSystem::Of(tw.GetWorld());
-    return FrameState{in.Touches(), in.GetMouseButtonDown(0), in.GetMouseButtonUp(0), in.GetMouseButton(0),
-                      in.MousePosition(), tw.GetWorld().GetTime().unscaledTime};
+    return FrameState{in.Touches(),         in.GetMouseButtonDown(0), in.GetMouseButtonUp(0),
+                      in.GetMouseButton(0), in.MousePosition(),       tw.GetWorld().GetTime().unscaledTime};
 }
 
 TEST(InputRecordTest, ReplayOnAFreshWorldReproducesEveryFrame) {
@@ -49,13 +50,20 @@ TEST(InputRecordTest, ReplayOnAFreshWorldReproducesEveryFrame) {
         for (int i = 0; i < 8; ++i) {
             switch (i) {
                 case 0: in.PushTouch(0, TouchPhase::Began, 100.25f, 300.5f); break;
-                case 1: in.PushTouch(0, TouchPhase::Moved, 120.125f, 310.0f);
-                        in.PushTouch(1, TouchPhase::Began, 400, 500);
-                        in.PushTouch(1, TouchPhase::Ended, 401, 500);  // held back one frame
-                        break;
-                case 3: in.PushMouseButton(1, true, 3, 4); in.PushMouseScroll(0, -2.5f); break;
+                case 1:
+                    in.PushTouch(0, TouchPhase::Moved, 120.125f, 310.0f);
+                    in.PushTouch(1, TouchPhase::Began, 400, 500);
+                    in.PushTouch(1, TouchPhase::Ended, 401, 500);  // held back one frame
+                    break;
+                case 3:
+                    in.PushMouseButton(1, true, 3, 4);
+                    in.PushMouseScroll(0, -2.5f);
+                    break;
                 case 4: in.PushTouch(0, TouchPhase::Ended, 1.0f / 3.0f, 2.0f / 3.0f); break;
-                case 6: in.PushMouseButton(0, true, 7, 8); in.PushMouseButton(0, false, 9, 8); break;
+                case 6:
+                    in.PushMouseButton(0, true, 7, 8);
+                    in.PushMouseButton(0, false, 9, 8);
+                    break;
                 default: break;
             }
             tw.Step(steps[i]);

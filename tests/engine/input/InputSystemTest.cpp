@@ -1,8 +1,9 @@
+#include "engine/input/InputSystem.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/base/Errors.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
 
 namespace engine {
@@ -76,8 +77,8 @@ TEST_F(InputSystemTest, TapWithinOneFrameIsSeenAsPressThenRelease) {
         const Touch* t = input.FindTouch(2);
         if (t != nullptr) seen.push_back(t->phase);
     }
-    EXPECT_EQ(seen, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began,
-                                             TouchPhase::Ended}));
+    EXPECT_EQ(seen,
+              (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began, TouchPhase::Ended}));
 }
 
 TEST_F(InputSystemTest, EventsForUnknownFingersAreIgnored) {

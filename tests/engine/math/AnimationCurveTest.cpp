@@ -1,9 +1,9 @@
 #include "engine/math/AnimationCurve.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "engine/base/Errors.h"
 
@@ -72,8 +72,8 @@ TEST(AnimationCurveKeys, StaySortedAndUniqueByTime) {
     EXPECT_EQ(curve.Keys()[0].time, 1.0f);
     EXPECT_EQ(curve.Keys()[2].time, 3.0f);
     EXPECT_EQ(curve.MoveKey(0, Keyframe(2.0f, 0.0f)), -1);  // collides with the key at t = 2
-    EXPECT_EQ(curve.Keys()[0], Keyframe(1.0f, 10.0f));        // and left the curve alone
-    EXPECT_EQ(curve.MoveKey(0, Keyframe(1.0f, 11.0f)), 0);    // same time, new value
+    EXPECT_EQ(curve.Keys()[0], Keyframe(1.0f, 10.0f));      // and left the curve alone
+    EXPECT_EQ(curve.MoveKey(0, Keyframe(1.0f, 11.0f)), 0);  // same time, new value
     EXPECT_EQ(curve.Keys()[0].value, 11.0f);
 
     curve.RemoveKey(1);

@@ -1,8 +1,8 @@
 #include "engine/math/Color.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/engine/math/MathTestPrinters.h"
 
@@ -28,8 +28,8 @@ TEST(ColorHex, ParsesSixAndEightDigitForms) {
 }
 
 TEST(ColorHex, MalformedTextGivesNullopt) {
-    const char* bad[] = {"", "#", "FF8000", "#FF800", "#FF80000", "#FF8000F", "#FF8000FF0", "#GG0000",
-                         "#FF 000", " #FF8000", "#FF8000 ", "#-F8000", "#+F8000", "#0xFF00", "##FF8000"};
+    const char* bad[] = {"",        "#",        "FF8000",   "#FF800",  "#FF80000", "#FF8000F", "#FF8000FF0", "#GG0000",
+                         "#FF 000", " #FF8000", "#FF8000 ", "#-F8000", "#+F8000",  "#0xFF00",  "##FF8000"};
     for (const char* text : bad) EXPECT_FALSE(Color::FromHex(text).has_value()) << '"' << text << '"';
 }
 
@@ -56,10 +56,14 @@ TEST(ColorHsv, ConvertsBothWays) {
         float h, s, v;
     };
     const Case cases[] = {
-        {Color::Red(), 0.0f, 1.0f, 1.0f},          {Color::Green(), 1.0f / 3.0f, 1.0f, 1.0f},
-        {Color::Blue(), 2.0f / 3.0f, 1.0f, 1.0f},  {Color::Yellow(), 1.0f / 6.0f, 1.0f, 1.0f},
-        {Color::Magenta(), 5.0f / 6.0f, 1.0f, 1.0f}, {Color(0.5f, 0.25f, 0.25f), 0.0f, 0.5f, 0.5f},
-        {Color::Gray(), 0.0f, 0.0f, 0.5f},         {Color::Black(), 0.0f, 0.0f, 0.0f},
+        {Color::Red(), 0.0f, 1.0f, 1.0f},
+        {Color::Green(), 1.0f / 3.0f, 1.0f, 1.0f},
+        {Color::Blue(), 2.0f / 3.0f, 1.0f, 1.0f},
+        {Color::Yellow(), 1.0f / 6.0f, 1.0f, 1.0f},
+        {Color::Magenta(), 5.0f / 6.0f, 1.0f, 1.0f},
+        {Color(0.5f, 0.25f, 0.25f), 0.0f, 0.5f, 0.5f},
+        {Color::Gray(), 0.0f, 0.0f, 0.5f},
+        {Color::Black(), 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         float h, s, v;

@@ -1,9 +1,9 @@
 #include "engine/math/Ease.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -45,25 +45,18 @@ TEST(EaseValues, KnownPoints) {
         float value;
     };
     const Case cases[] = {
-        {Ease::OutBounce, 0.2f, 0.3025f},      // 7.5625 t^2
-        {Ease::OutBounce, 0.5f, 0.765625f},    // second arc
-        {Ease::OutBounce, 0.9f, 0.988125f},    // third arc
-        {Ease::InBounce, 0.5f, 0.234375f},     // 1 - OutBounce(0.5)
-        {Ease::InBack, 0.5f, -0.0876975f},     // 0.25 * (2.70158 * 0.5 - 1.70158)
-        {Ease::InBack, 0.25f, -0.0641366f},
-        {Ease::OutBack, 0.5f, 1.0876975f},
-        {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InQuart, 0.5f, 0.0625f},
-        {Ease::OutSine, 0.5f, 0.70710678f},
-        {Ease::InOutSine, 0.25f, 0.14644661f},
-        {Ease::InOutCubic, 0.25f, 0.0625f},
-        {Ease::InOutCubic, 0.75f, 0.9375f},
-        {Ease::InOutQuint, 0.5f, 0.5f},
-        {Ease::InExpo, 0.5f, 0.03125f},
-        {Ease::OutCirc, 0.5f, 0.8660254f},
-        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::OutBounce, 0.2f, 0.3025f},    // 7.5625 t^2
+        {Ease::OutBounce, 0.5f, 0.765625f},  // second arc
+        {Ease::OutBounce, 0.9f, 0.988125f},  // third arc
+        {Ease::InBounce, 0.5f, 0.234375f},   // 1 - OutBounce(0.5)
+        {Ease::InBack, 0.5f, -0.0876975f},   // 0.25 * (2.70158 * 0.5 - 1.70158)
+        {Ease::InBack, 0.25f, -0.0641366f}, {Ease::OutBack, 0.5f, 1.0876975f},  {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InQuart, 0.5f, 0.0625f},     {Ease::OutSine, 0.5f, 0.70710678f}, {Ease::InOutSine, 0.25f, 0.14644661f},
+        {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InOutCubic, 0.75f, 0.9375f}, {Ease::InOutQuint, 0.5f, 0.5f},
+        {Ease::InExpo, 0.5f, 0.03125f},     {Ease::OutCirc, 0.5f, 0.8660254f},  {Ease::Linear, 0.3f, 0.3f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(EvaluateEase(c.ease, c.t), c.value, 1e-5f) << EaseName(c.ease) << " " << c.t;
+    for (const Case& c : cases)
+        EXPECT_NEAR(EvaluateEase(c.ease, c.t), c.value, 1e-5f) << EaseName(c.ease) << " " << c.t;
 }
 
 TEST(EaseValues, OvershootAndElasticParameters) {

@@ -27,8 +27,8 @@ TEST(RectEdges, OverlapsNeedsSharedAreaNotATouchingEdge) {
     const Rect r(0, 0, 2, 2);
     EXPECT_TRUE(r.Overlaps(Rect(1, 1, 2, 2)));
     EXPECT_TRUE(r.Overlaps(Rect(0.5f, 0.5f, 0.5f, 0.5f)));  // inside
-    EXPECT_FALSE(r.Overlaps(Rect(2, 0, 2, 2)));              // shares the right edge
-    EXPECT_FALSE(r.Overlaps(Rect(0, -2, 2, 2)));             // shares the bottom edge
+    EXPECT_FALSE(r.Overlaps(Rect(2, 0, 2, 2)));             // shares the right edge
+    EXPECT_FALSE(r.Overlaps(Rect(0, -2, 2, 2)));            // shares the bottom edge
     EXPECT_FALSE(r.Overlaps(Rect(3, 3, 1, 1)));
     EXPECT_TRUE(r.Overlaps(Rect(3, 3, -2, -2)));  // negative size, covers 1..3
 }
@@ -97,10 +97,10 @@ TEST(BoundsQueries, IntersectRay) {
     const Case cases[] = {
         {Ray(Vector3(0, 0, 0), Vector3::Forward()), true, 9.0f},
         {Ray(Vector3(0.5f, -0.5f, 0), Vector3::Forward()), true, 9.0f},  // parallel to x and y slabs, inside them
-        {Ray(Vector3(2, 0, 0), Vector3::Forward()), false, 0.0f},       // parallel, outside the x slab
-        {Ray(Vector3(0, 0, 0), Vector3::Back()), false, 0.0f},          // box behind
-        {Ray(Vector3(0, 0, 10), Vector3::Right()), true, 0.0f},         // starting inside
-        {Ray(Vector3(-5, 0, 5), Vector3(1, 0, 1)), true, 5.65685425f},  // diagonal, enters at (-1, 0, 9)
+        {Ray(Vector3(2, 0, 0), Vector3::Forward()), false, 0.0f},        // parallel, outside the x slab
+        {Ray(Vector3(0, 0, 0), Vector3::Back()), false, 0.0f},           // box behind
+        {Ray(Vector3(0, 0, 10), Vector3::Right()), true, 0.0f},          // starting inside
+        {Ray(Vector3(-5, 0, 5), Vector3(1, 0, 1)), true, 5.65685425f},   // diagonal, enters at (-1, 0, 9)
         {Ray(Vector3(0, 5, 0), Vector3(0, 0, 1)), false, 0.0f},
     };
     for (const Case& c : cases) {

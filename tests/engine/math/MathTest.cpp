@@ -1,9 +1,9 @@
 #include "engine/math/Math.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -17,10 +17,9 @@ struct WrapCase {
 
 TEST(MathWrap, RepeatAndPingPongHandleNegativesAndMultiples) {
     const WrapCase cases[] = {
-        {0.0f, 3.0f, 0.0f, 0.0f},   {1.0f, 3.0f, 1.0f, 1.0f},  {3.0f, 3.0f, 0.0f, 3.0f},
-        {4.0f, 3.0f, 1.0f, 2.0f},   {6.0f, 3.0f, 0.0f, 0.0f},  {7.5f, 3.0f, 1.5f, 1.5f},
-        {-1.0f, 3.0f, 2.0f, 1.0f},  {-3.0f, 3.0f, 0.0f, 3.0f}, {-4.0f, 3.0f, 2.0f, 2.0f},
-        {-6.5f, 3.0f, 2.5f, 0.5f},  {-0.25f, 1.0f, 0.75f, 0.25f},
+        {0.0f, 3.0f, 0.0f, 0.0f},  {1.0f, 3.0f, 1.0f, 1.0f},  {3.0f, 3.0f, 0.0f, 3.0f},     {4.0f, 3.0f, 1.0f, 2.0f},
+        {6.0f, 3.0f, 0.0f, 0.0f},  {7.5f, 3.0f, 1.5f, 1.5f},  {-1.0f, 3.0f, 2.0f, 1.0f},    {-3.0f, 3.0f, 0.0f, 3.0f},
+        {-4.0f, 3.0f, 2.0f, 2.0f}, {-6.5f, 3.0f, 2.5f, 0.5f}, {-0.25f, 1.0f, 0.75f, 0.25f},
     };
     for (const WrapCase& c : cases) {
         EXPECT_NEAR(Math::Repeat(c.t, c.length), c.repeat, 1e-6f) << "Repeat(" << c.t << ", " << c.length << ")";
@@ -75,8 +74,8 @@ TEST(MathInterpolation, SmoothStepIsHermiteOnClampedT) {
 }
 
 TEST(MathRounding, RoundGoesHalfToEvenAndIntConversionsSaturate) {
-    const std::pair<float, float> cases[] = {{0.5f, 0.0f},  {1.5f, 2.0f},   {2.5f, 2.0f},   {3.5f, 4.0f},
-                                             {-0.5f, 0.0f}, {-1.5f, -2.0f}, {-2.5f, -2.0f}, {2.4999f, 2.0f},
+    const std::pair<float, float> cases[] = {{0.5f, 0.0f},    {1.5f, 2.0f},   {2.5f, 2.0f},   {3.5f, 4.0f},
+                                             {-0.5f, 0.0f},   {-1.5f, -2.0f}, {-2.5f, -2.0f}, {2.4999f, 2.0f},
                                              {2.5001f, 3.0f}, {-2.6f, -3.0f}};
     for (const auto& [v, expected] : cases) {
         EXPECT_EQ(Math::Round(v), expected) << v;
@@ -90,8 +89,9 @@ TEST(MathRounding, RoundGoesHalfToEvenAndIntConversionsSaturate) {
 }
 
 TEST(MathIntegers, PowersOfTwo) {
-    const std::pair<int, int> next[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {64, 64}, {65, 128},
-                                        {(1 << 30) - 1, 1 << 30}, {(1 << 30) + 1, 0}};
+    const std::pair<int, int> next[] = {
+        {-5, 1},           {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {64, 64}, {65, 128}, {(1 << 30) - 1, 1 << 30},
+        {(1 << 30) + 1, 0}};
     for (const auto& [v, expected] : next) EXPECT_EQ(Math::NextPowerOfTwo(v), expected) << v;
     EXPECT_TRUE(Math::IsPowerOfTwo(1));
     EXPECT_TRUE(Math::IsPowerOfTwo(1024));

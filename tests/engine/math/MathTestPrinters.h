@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ostream>
-
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -28,9 +28,9 @@ namespace engine::testing_math {
 inline ::testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float tolerance) {
     const float d = (actual - expected).Magnitude();
     if (d <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is "
-                                         << d << " away from (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is " << d
+                                         << " away from (" << expected.x << ", " << expected.y << ", " << expected.z
+                                         << ")";
 }
 
 // Same orientation (q or -q) within tolerance degrees.
@@ -38,9 +38,9 @@ inline ::testing::AssertionResult SameRotation(const Quaternion& actual, const Q
                                                float toleranceDegrees = 1e-3f) {
     const float angle = Quaternion::Angle(actual, expected);
     if (angle <= toleranceDegrees) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "Q(" << actual.x << ", " << actual.y << ", " << actual.z << ", "
-                                         << actual.w << ") is " << angle << " degrees from Q(" << expected.x << ", "
-                                         << expected.y << ", " << expected.z << ", " << expected.w << ")";
+    return ::testing::AssertionFailure() << "Q(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w
+                                         << ") is " << angle << " degrees from Q(" << expected.x << ", " << expected.y
+                                         << ", " << expected.z << ", " << expected.w << ")";
 }
 
 }  // namespace engine::testing_math

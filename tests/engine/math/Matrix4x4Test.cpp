@@ -1,8 +1,8 @@
 #include "engine/math/Matrix4x4.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/base/Errors.h"
 #include "tests/engine/math/MathTestPrinters.h"
@@ -61,7 +61,8 @@ TEST(Matrix4x4Trs, AgreesWithQuaternionTimesVector) {
             EXPECT_TRUE(Near(m.MultiplyPoint(v), expected, 1e-5f));
             EXPECT_TRUE(Near(m.MultiplyVector(v), q * Vector3::Scale(p.scale, v), 1e-5f));
         }
-        EXPECT_TRUE(MatrixNear(m, Matrix4x4::Translate(p.position) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(p.scale), 1e-5f));
+        EXPECT_TRUE(
+            MatrixNear(m, Matrix4x4::Translate(p.position) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(p.scale), 1e-5f));
     }
 }
 
@@ -108,7 +109,9 @@ TEST(Matrix4x4Inverse, SmallScalesAreInvertibleAndSingularGivesZero) {
 
 TEST(Matrix4x4Inverse, DeterminantAndTranspose) {
     EXPECT_FLOAT_EQ(Matrix4x4::Determinant(Matrix4x4::Scale(Vector3(2, 3, 4))), 24.0f);
-    EXPECT_FLOAT_EQ(Matrix4x4::Determinant(Matrix4x4::TRS(Vector3(9, 9, 9), Quaternion::Euler(10, 20, 30), Vector3(-1, 1, 1))), -1.0f);
+    EXPECT_FLOAT_EQ(Matrix4x4::Determinant(
+                        Matrix4x4::TRS(Vector3(9, 9, 9), Quaternion::Euler(10, 20, 30), Vector3(-1, 1, 1))),
+                    -1.0f);
     const Matrix4x4 m = Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::Euler(10, 20, 30), Vector3(1, 2, 3));
     const Matrix4x4 t = Matrix4x4::Transpose(m);
     EXPECT_EQ(t(0, 3), m(3, 0));

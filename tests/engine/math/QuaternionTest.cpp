@@ -1,8 +1,8 @@
 #include "engine/math/Quaternion.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tests/engine/math/MathTestPrinters.h"
 
@@ -43,7 +43,8 @@ TEST(QuaternionCompose, ProductAppliesTheRightOperandFirst) {
 TEST(QuaternionEuler, IsYawTimesPitchTimesRoll) {
     const Vector3 angles[] = {{10, 20, 30}, {-45, 135, 60}, {80, -170, 5}, {200, 33, -270}, {0, 0, 0}};
     for (const Vector3& e : angles) {
-        const Quaternion expected = Quaternion::AngleAxis(e.y, Vector3::Up()) * Quaternion::AngleAxis(e.x, Vector3::Right()) *
+        const Quaternion expected = Quaternion::AngleAxis(e.y, Vector3::Up()) *
+                                    Quaternion::AngleAxis(e.x, Vector3::Right()) *
                                     Quaternion::AngleAxis(e.z, Vector3::Forward());
         EXPECT_TRUE(SameRotation(Quaternion::Euler(e), expected)) << e.x << " " << e.y << " " << e.z;
     }
@@ -114,11 +115,12 @@ TEST(QuaternionLook, LookRotationAimsForwardAndKeepsUpUpright) {
         EXPECT_TRUE(Near(q * Vector3::Forward(), d.Normalized(), 1e-5f));
         const Vector3 up = q * Vector3::Up();
         EXPECT_NEAR(Vector3::Dot(up, d.Normalized()), 0.0f, 1e-5f);
-        EXPECT_GT(up.y, 0.0f);                           // upright, not upside down
+        EXPECT_GT(up.y, 0.0f);                               // upright, not upside down
         EXPECT_NEAR((q * Vector3::Right()).y, 0.0f, 1e-5f);  // no roll
     }
     // An explicit up: looking forward with up = Right rolls Up onto Right.
-    EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::Forward(), Vector3::Right()) * Vector3::Up(), Vector3::Right(), 1e-6f));
+    EXPECT_TRUE(
+        Near(Quaternion::LookRotation(Vector3::Forward(), Vector3::Right()) * Vector3::Up(), Vector3::Right(), 1e-6f));
 }
 
 TEST(QuaternionLook, DegenerateInputsStayFinite) {
@@ -130,7 +132,7 @@ TEST(QuaternionLook, DegenerateInputsStayFinite) {
 
 TEST(QuaternionFromTo, TurnsFromIntoToIncludingOppositeVectors) {
     const std::pair<Vector3, Vector3> cases[] = {
-        {Vector3::Forward(), Vector3::Right()}, {{1, 2, 3}, {-3, 1, 0.5f}}, {Vector3::Up(), Vector3::Down()},
+        {Vector3::Forward(), Vector3::Right()},     {{1, 2, 3}, {-3, 1, 0.5f}}, {Vector3::Up(), Vector3::Down()},
         {Vector3::Right(), Vector3::Left() * 5.0f}, {{1, 1, 1}, {2, 2, 2}},
     };
     for (const auto& [from, to] : cases) {
@@ -176,9 +178,11 @@ TEST(QuaternionInterpolation, SlerpAndLerpTakeTheShortWay) {
     const Quaternion quarter = Quaternion::Euler(0, 90, 0);
     const Quaternion negated(-quarter.x, -quarter.y, -quarter.z, -quarter.w);
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::Identity(), negated, 0.5f), Quaternion::Euler(0, 45, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::Identity(), quarter, 1.0f / 3.0f), Quaternion::Euler(0, 30, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::Slerp(Quaternion::Identity(), quarter, 1.0f / 3.0f), Quaternion::Euler(0, 30, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::Identity(), quarter, 5.0f), quarter));
-    EXPECT_TRUE(SameRotation(Quaternion::SlerpUnclamped(Quaternion::Identity(), quarter, 2.0f), Quaternion::Euler(0, 180, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::SlerpUnclamped(Quaternion::Identity(), quarter, 2.0f), Quaternion::Euler(0, 180, 0)));
     // Nearly identical inputs interpolate without NaN.
     const Quaternion near = Quaternion::Slerp(a, Quaternion::Euler(0, 10.00001f, 0), 0.5f);
     EXPECT_TRUE(SameRotation(near, a));
@@ -186,7 +190,8 @@ TEST(QuaternionInterpolation, SlerpAndLerpTakeTheShortWay) {
 
 TEST(QuaternionInterpolation, RotateTowardsStepsByAtMostTheGivenDegrees) {
     const Quaternion target = Quaternion::Euler(0, 90, 0);
-    EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::Identity(), target, 30.0f), Quaternion::Euler(0, 30, 0)));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::RotateTowards(Quaternion::Identity(), target, 30.0f), Quaternion::Euler(0, 30, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::Identity(), target, 200.0f), target));
     EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(target, target, 5.0f), target));
 }

@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/base/Errors.h"
 #include "engine/math/Quaternion.h"
@@ -20,7 +20,7 @@ TEST(VectorEquality, ThresholdIsSquaredDistanceBelow1eMinus10) {
     // 0.99e-5 apart: squared 9.8e-11, equal. 1.01e-5 apart: squared 1.02e-10, different.
     EXPECT_EQ(Vector3(1.0f, 2.0f, 3.0f), Vector3(1.0f + 0.99e-5f, 2.0f, 3.0f));
     EXPECT_NE(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 1.01e-5f, 0.0f));
-    EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.7e-5f, 0.0f, 0.7e-5f));  // 9.8e-11 over two axes
+    EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.7e-5f, 0.0f, 0.7e-5f));     // 9.8e-11 over two axes
     EXPECT_NE(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.6e-5f, 0.6e-5f, 0.6e-5f));  // 1.08e-10
     EXPECT_EQ(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f + 0.99e-5f));
     EXPECT_NE(Vector2(0.5f, 0.5f), Vector2(0.5f + 1.01e-5f, 0.5f));
@@ -71,7 +71,8 @@ TEST(VectorProjection, ProjectReflectAndPlane) {
 TEST(VectorRotate, RotateTowardsStepsInDegreesAndMovesTheLength) {
     const Vector3 turned = Vector3::RotateTowards(Vector3::Forward(), Vector3::Right() * 3.0f, 30.0f, 1.0f);
     EXPECT_TRUE(Near(turned, Quaternion::Euler(0, 30, 0) * Vector3::Forward() * 2.0f, 1e-5f));
-    EXPECT_TRUE(Near(Vector3::RotateTowards(Vector3::Forward(), Vector3::Right(), 120.0f, 0.0f), Vector3::Right(), 1e-6f));
+    EXPECT_TRUE(
+        Near(Vector3::RotateTowards(Vector3::Forward(), Vector3::Right(), 120.0f, 0.0f), Vector3::Right(), 1e-6f));
     // Opposite directions still turn (some perpendicular plane) instead of producing NaN.
     const Vector3 fromOpposite = Vector3::RotateTowards(Vector3::Forward(), Vector3::Back(), 90.0f, 0.0f);
     EXPECT_NEAR(Vector3::Angle(fromOpposite, Vector3::Forward()), 90.0f, 1e-3f);
@@ -101,7 +102,8 @@ TEST(VectorSmoothDamp, SpeedClampIsOnTheVectorLength) {
 
 TEST(VectorSmoothDamp, OvershootAlongTheApproachSnapsAndZeroesVelocity) {
     Vector3 velocity(0, 0, 100);
-    const Vector3 out = Vector3::SmoothDamp(Vector3(1, 0, 9.9f), Vector3(1, 0, 10), velocity, 0.3f, Math::Infinity, 0.02f);
+    const Vector3 out =
+        Vector3::SmoothDamp(Vector3(1, 0, 9.9f), Vector3(1, 0, 10), velocity, 0.3f, Math::Infinity, 0.02f);
     EXPECT_EQ(out.x, 1.0f);
     EXPECT_EQ(out.z, 10.0f);
     EXPECT_EQ(velocity.x, 0.0f);

@@ -163,7 +163,8 @@ TEST_F(NavigationTest, OffMeshLinkJoinsAGap) {
     NavMesh::CalculatePath(Vector3(-5, 0, 0), Vector3(8, 0, 3), Filter(), path);
     bool crossesAtTheLink = false;
     for (std::size_t i = 1; i < path.Corners().size(); ++i)
-        crossesAtTheLink |= std::fabs(path.Corners()[i - 1].x - 3.5f) < 0.2f && std::fabs(path.Corners()[i].x - 6.5f) < 0.2f;
+        crossesAtTheLink |=
+            std::fabs(path.Corners()[i - 1].x - 3.5f) < 0.2f && std::fabs(path.Corners()[i].x - 6.5f) < 0.2f;
     EXPECT_TRUE(crossesAtTheLink);
 
     linkObject.SetActive(false);

@@ -1,6 +1,7 @@
+#include "engine/physics/CharacterController.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/physics/CharacterController.h"
 #include "tests/engine/physics/PhysicsScene.h"
 
 using namespace engine;

@@ -18,7 +18,7 @@ TEST(PhysicMaterialTest, TheHigherRankedModeCombinesBothSides) {
         float expected;  // for values 0.2 and 0.6
     };
     const Case cases[] = {
-        {C::Average, C::Average, 0.4f}, {C::Average, C::Minimum, 0.2f}, {C::Minimum, C::Multiply, 0.12f},
+        {C::Average, C::Average, 0.4f},  {C::Average, C::Minimum, 0.2f}, {C::Minimum, C::Multiply, 0.12f},
         {C::Maximum, C::Multiply, 0.6f}, {C::Average, C::Maximum, 0.6f},
     };
     for (const Case& c : cases) {

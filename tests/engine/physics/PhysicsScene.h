@@ -93,7 +93,8 @@ protected:
             }
         }
         for (const auto& [pair, count] : open)
-            for (int i = 0; i < count; ++i) out.push_back(pair.substr(0, pair.find('(')) + ".enter" + pair.substr(pair.find('(')));
+            for (int i = 0; i < count; ++i)
+                out.push_back(pair.substr(0, pair.find('(')) + ".enter" + pair.substr(pair.find('(')));
         return out;
     }
 

@@ -35,10 +35,11 @@ TEST_F(QueryTest, RaycastReportsTheNearestAcceptedCollider) {
     EXPECT_EQ(hit.point, Vector3(0, 0, 4.5f));
     EXPECT_EQ(hit.normal, Vector3(0, 0, -1));
 
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Math::Infinity, ~(1 << 8), QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Math::Infinity, ~(1 << 8), QueryTriggerInteraction::Ignore));
     EXPECT_EQ(&hit.collider->Owner(), &farWall);
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4.0f, Physics::DefaultRaycastLayers,
-                                  QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4.0f, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 1, 0}));
 }
 
@@ -112,12 +113,12 @@ TEST_F(QueryTest, ClosestPointOnEachKindOfVolume) {
     };
     const float d = std::sqrt(2.0f);
     const Case cases[] = {
-        {&box, {5, 0, 0}, {d, 0, 0}},           // the turned box's corner points along x
+        {&box, {5, 0, 0}, {d, 0, 0}},              // the turned box's corner points along x
         {&box, {0.2f, 0.1f, 0}, {0.2f, 0.1f, 0}},  // inside: the point itself
         {&ball, {10, 5, 0}, {10, 1, 0}},
-        {&pill, {20, 5, 0}, {20, 2, 0}},        // over the top cap
-        {&pill, {23, 1, 0}, {20.5f, 1, 0}},     // beside the cylinder
-        {&hull, {30, 0, 9}, {30, 0, 2}},        // a cube of half size 1, scaled by 2
+        {&pill, {20, 5, 0}, {20, 2, 0}},     // over the top cap
+        {&pill, {23, 1, 0}, {20.5f, 1, 0}},  // beside the cylinder
+        {&hull, {30, 0, 9}, {30, 0, 2}},     // a cube of half size 1, scaled by 2
         {&hull, {30.5f, 0, 0}, {30.5f, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -130,8 +131,9 @@ TEST_F(QueryTest, ClosestPointOnEachKindOfVolume) {
 }
 
 TEST_F(QueryTest, LayerNamesMasksAndTheCollisionMatrix) {
-    const std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "Terrain.Ground",
-                                            "Terrain.Water", "UI", "ObstaclePhysic.Pit", "ObstaclePhysic.Low"};
+    const std::vector<std::string> names = {
+        "Default", "TransparentFX",      "Ignore Raycast",    "Terrain.Ground", "Terrain.Water",
+        "UI",      "ObstaclePhysic.Pit", "ObstaclePhysic.Low"};
     Physics::SetLayerNames(names);
     EXPECT_EQ(LayerMask::NameToLayer("Terrain.Water"), 4);
     EXPECT_EQ(LayerMask::NameToLayer("Nowhere"), -1);

@@ -79,16 +79,16 @@ struct ExplosionCase {
 TEST_F(RigidbodyTest, ExplosionFallsOffLinearlyAndPushesAwayFromTheLoweredCentre) {
     Physics::SetGravity(Vector3::Zero());
     const ExplosionCase cases[] = {
-        {{1, 0, 0}, 4, 0, 9.0f, {1, 0, 0}},              // 12 x (1 - 1/4)
-        {{3, 0, 0}, 4, 0, 3.0f, {1, 0, 0}},              // farther: weaker
+        {{1, 0, 0}, 4, 0, 9.0f, {1, 0, 0}},  // 12 x (1 - 1/4)
+        {{3, 0, 0}, 4, 0, 3.0f, {1, 0, 0}},  // farther: weaker
         {{0, 0, -2}, 4, 0, 6.0f, {0, 0, -1}},
-        {{5, 0, 0}, 4, 0, 0.0f, {0, 0, 0}},              // outside the radius: untouched
-        {{8, 0, 0}, 0, 0, 12.0f, {1, 0, 0}},             // radius 0: everywhere, full force
+        {{5, 0, 0}, 4, 0, 0.0f, {0, 0, 0}},                      // outside the radius: untouched
+        {{8, 0, 0}, 0, 0, 12.0f, {1, 0, 0}},                     // radius 0: everywhere, full force
         {{2, 0, 0}, 4, 2, 6.0f, {0.70710677f, 0.70710677f, 0}},  // centre lowered by 2: 45 degrees up
     };
     for (const ExplosionCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "body at " << c.body.x << "," << c.body.y << "," << c.body.z
-                                        << " radius " << c.radius << " upward " << c.upward);
+        SCOPED_TRACE(::testing::Message() << "body at " << c.body.x << "," << c.body.y << "," << c.body.z << " radius "
+                                          << c.radius << " upward " << c.upward);
         SceneObject& shard = Ball("Shard", c.body, 0.1f);
         Rigidbody& rb = Body(shard, 3.0f);  // the mass must not matter in this mode
         StepOnce();

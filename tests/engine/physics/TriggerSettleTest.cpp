@@ -45,8 +45,8 @@ TEST_F(TriggerSettleTest, TheFirstMoveAfterJoiningEntersAtTheNextStepAndStays) {
     // 0 is a move in the frame it joined, before the physics world built it.
     for (int stepsBeforeMove : {0, 1, UntilAsleep}) {
         for (bool zoneNewer : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << stepsBeforeMove << " steps before the move, zone "
-                                              << (zoneNewer ? "newer" : "older"));
+            SCOPED_TRACE(::testing::Message()
+                         << stepsBeforeMove << " steps before the move, zone " << (zoneNewer ? "newer" : "older"));
             SceneObject* zone = zoneNewer ? nullptr : &Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
             SceneObject& ball = Ball("Ball", {-5, 0, 0}, 0.5f);
             if (zoneNewer) zone = &Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
@@ -92,8 +92,8 @@ TEST_F(TriggerSettleTest, PlacedBeforeJoiningIsStillAtLevelStart) {
 
 struct Teleport {
     const char* name;
-    std::vector<float> xs;              // one position per fixed step; the mover is created at the first
-    std::vector<Journal> expected;      // the zones' journal at each of those steps
+    std::vector<float> xs;          // one position per fixed step; the mover is created at the first
+    std::vector<Journal> expected;  // the zones' journal at each of those steps
 };
 
 TEST_F(TriggerSettleTest, TeleportsPastOverlappingZonesExitEveryPairWhereItsOverlapEnds) {

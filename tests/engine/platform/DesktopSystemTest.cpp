@@ -1,16 +1,6 @@
 #include "engine/platform/DesktopSystem.h"
 
-#include "tests/engine/prefs/PrefsTestSupport.h"
-
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +10,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace engine {
 namespace {
@@ -72,10 +72,8 @@ TEST(DesktopPersistentDataPath, EnvironmentPrecedence) {
         {"XDG data home", std::nullopt, "/xdg/share", "/home/u", "/xdg/share/Studio/Runner"},
         {"relative XDG data home is ignored", std::nullopt, "rel/share", "/home/u",
          "/home/u/.local/share/Studio/Runner"},
-        {"empty XDG data home is ignored", std::nullopt, "", "/home/u",
-         "/home/u/.local/share/Studio/Runner"},
-        {"home folder", std::nullopt, std::nullopt, "/home/u",
-         "/home/u/.local/share/Studio/Runner"},
+        {"empty XDG data home is ignored", std::nullopt, "", "/home/u", "/home/u/.local/share/Studio/Runner"},
+        {"home folder", std::nullopt, std::nullopt, "/home/u", "/home/u/.local/share/Studio/Runner"},
         {"no HOME: the user database", std::nullopt, std::nullopt, std::nullopt,
          PasswdHome() + "/.local/share/Studio/Runner"},
     };
@@ -84,8 +82,7 @@ TEST(DesktopPersistentDataPath, EnvironmentPrecedence) {
         ScopedEnv dataDir("GR_DATA_DIR", c.dataDir);
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(desktop::DefaultPersistentDataPath("Studio", "Runner"),
-                  std::filesystem::path(c.expected));
+        EXPECT_EQ(desktop::DefaultPersistentDataPath("Studio", "Runner"), std::filesystem::path(c.expected));
     }
 }
 
@@ -94,8 +91,7 @@ TEST(DesktopPersistentDataPath, NamesCannotClimbOutOfTheDataFolder) {
     ScopedEnv xdg("XDG_DATA_HOME", "/xdg");
     EXPECT_EQ(desktop::DefaultPersistentDataPath("a/b", ".."), std::filesystem::path("/xdg/a_b/_"));
     EXPECT_EQ(desktop::DefaultPersistentDataPath("", "."), std::filesystem::path("/xdg/_/_"));
-    EXPECT_EQ(desktop::DefaultPersistentDataPath("../..", "Runner"),
-              std::filesystem::path("/xdg/.._../Runner"));
+    EXPECT_EQ(desktop::DefaultPersistentDataPath("../..", "Runner"), std::filesystem::path("/xdg/.._../Runner"));
 }
 
 // Points the URL opener at a script that records its arguments, NUL-separated, one file per call.
@@ -105,10 +101,13 @@ protected:
         _calls = _folder.Path() / "calls";
         std::filesystem::create_directories(_calls);
         const auto script = _folder.Path() / "record-opener";
-        WriteFile(script, "#!/bin/sh\n"
-                          "f='" + _calls.string() + "/call-'$$\n"
-                          "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$f.part\"\n"
-                          "mv \"$f.part\" \"$f\"\n");
+        WriteFile(script,
+                  "#!/bin/sh\n"
+                  "f='" +
+                      _calls.string() +
+                      "/call-'$$\n"
+                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$f.part\"\n"
+                      "mv \"$f.part\" \"$f\"\n");
         ::chmod(script.c_str(), 0755);
         _opener.emplace("GR_URL_OPENER", script.string());
     }
@@ -305,8 +304,9 @@ TEST(DesktopReachability, ClassifiesInterfaceLists) {
     };
     const std::vector<Case> cases = {
         {"no interfaces", {}, None},
-        {"loopback only", {{"lo", Live | IFF_LOOPBACK, AF_INET, "127.0.0.1"},
-                           {"lo", Live | IFF_LOOPBACK, AF_INET6, "::1"}}, None},
+        {"loopback only",
+         {{"lo", Live | IFF_LOOPBACK, AF_INET, "127.0.0.1"}, {"lo", Live | IFF_LOOPBACK, AF_INET6, "::1"}},
+         None},
         {"wired IPv4", {{"eth0", Live, AF_INET, "192.168.1.20"}}, Lan},
         {"IPv6 only", {{"wlan0", Live, AF_INET6, "2001:db8::5"}}, Lan},
         {"up but no carrier", {{"eth0", IFF_UP, AF_INET, "192.168.1.20"}}, None},

@@ -1,9 +1,10 @@
+#include "engine/platform/Haptics.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/base/Errors.h"
-#include "engine/platform/Haptics.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace engine;

@@ -8,9 +8,9 @@ namespace engine {
 namespace {
 
 TEST(LaunchOptionsTest, ReadsEveryOptionInBothForms) {
-    const LaunchOptions o = ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt=0.02", "--data-dir",
-                                                "/tmp/save", "--scene=demo", "--screenshot", "out/shot.png",
-                                                "--record=run.input"});
+    const LaunchOptions o =
+        ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt=0.02", "--data-dir", "/tmp/save",
+                            "--scene=demo", "--screenshot", "out/shot.png", "--record=run.input"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
     EXPECT_DOUBLE_EQ(*o.fixedDeltaTime, 0.02);
@@ -62,8 +62,8 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
 
 TEST(LaunchOptionsTest, UsageListsEveryOption) {
     const std::string usage = LaunchUsage("gear-runner");
-    for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot", "--record", "--replay",
-                               "--help"})
+    for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot",
+                               "--record", "--replay", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

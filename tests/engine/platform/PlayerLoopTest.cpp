@@ -1,10 +1,11 @@
 // The player loop on a real (offscreen) window: window events become the pause and quit hooks.
 #include "engine/platform/PlayerLoop.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <SDL2/SDL.h>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

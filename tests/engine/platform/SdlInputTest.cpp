@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/platform/SdlInput.h"
+
+#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -13,13 +13,13 @@ struct MapCase {
 
 TEST(SdlInputTest, WindowPointsLandOnTheLetterboxedScreen) {
     const MapCase cases[] = {
-        {0, 0, 540, 960, 540, 960, 0, 960},           // top-left of the window is the screen's top-left
+        {0, 0, 540, 960, 540, 960, 0, 960},  // top-left of the window is the screen's top-left
         {540, 960, 540, 960, 540, 960, 540, 0},
-        {100, 200, 1080, 1920, 540, 960, 50, 860},    // a window twice the size
-        {230, 0, 1000, 960, 540, 960, 0, 960},        // bars left and right: the image starts at 230
+        {100, 200, 1080, 1920, 540, 960, 50, 860},  // a window twice the size
+        {230, 0, 1000, 960, 540, 960, 0, 960},      // bars left and right: the image starts at 230
         {500, 480, 1000, 960, 540, 960, 270, 480},
-        {0, 0, 1000, 960, 540, 960, -230, 960},       // in the bar: off the screen
-        {270, 320, 540, 1280, 540, 960, 270, 800},    // bars above and below (160 each)
+        {0, 0, 1000, 960, 540, 960, -230, 960},     // in the bar: off the screen
+        {270, 320, 540, 1280, 540, 960, 270, 800},  // bars above and below (160 each)
     };
     for (const MapCase& c : cases) {
         float sx = 0, sy = 0;
@@ -36,7 +36,7 @@ TEST(SdlInputTest, FingersGetTheLowestFreeSmallId) {
     EXPECT_EQ(in.FingerSlot(987654321, false), 0);  // the same finger keeps its id
     EXPECT_EQ(in.FingerSlot(7, false), -1);         // unknown and not going down
     in.ReleaseFinger(987654321);
-    EXPECT_EQ(in.FingerSlot(5, true), 0);           // the first free id again
+    EXPECT_EQ(in.FingerSlot(5, true), 0);  // the first free id again
     EXPECT_EQ(in.FingerSlot(6, true), 2);
 }
 

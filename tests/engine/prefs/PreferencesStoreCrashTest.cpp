@@ -1,10 +1,6 @@
 // Kills a process in the middle of saving, for real, hundreds of times, and checks that the
 // store it leaves behind always reads back as one complete generation.
 
-#include "engine/prefs/PreferencesStore.h"
-
-#include "tests/engine/prefs/PrefsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,6 +19,9 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "engine/prefs/PreferencesStore.h"
+#include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace engine {
 namespace {
@@ -146,8 +145,8 @@ int32_t DrainReports(int fd, int32_t last) {
 
 // Threads of this process (the forked writer gets only the forking one).
 size_t ThreadCount() {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                             std::filesystem::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 TEST(PreferencesStoreCrash, SigkillDuringSavesNeverTearsOrLosesTheStore) {
@@ -220,8 +219,7 @@ TEST(PreferencesStoreCrash, SigkillDuringSavesNeverTearsOrLosesTheStore) {
         ASSERT_TRUE(generation == reported || generation == reported + 1)
             << "found generation " << generation << ", last reported " << reported;
         ASSERT_EQ(CheckGeneration(store, generation), "") << "generation " << generation;
-        ASSERT_EQ(folder.Names(), std::vector<std::string>{"prefs.bin"})
-            << "leftovers not cleaned up";
+        ASSERT_EQ(folder.Names(), std::vector<std::string>{"prefs.bin"}) << "leftovers not cleaned up";
         onDisk = generation;
     }
     // Guard against a test that never actually interrupted a writer mid-run.

@@ -1,7 +1,5 @@
 #include "engine/prefs/PreferencesStore.h"
 
-#include "tests/engine/prefs/PrefsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include <sys/resource.h>
+
+#include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace engine {
 namespace {
@@ -180,9 +180,16 @@ TEST(PreferencesStore, FileImageIsTheDocumentedFormat) {
         "\x32\x00\x00\x00\x00\x00\x00\x00"  // body length
         "\x9e\x59\xbd\x15"                  // body CRC-32
         "\x71\x6d\xda\x1f"                  // header CRC-32
-        "\x01\x09\x00\x00\x00" "Game.Data" "\x02\x00\x00\x00" "{}"
-        "\x02\x09\x00\x00\x00" "UseSounds" "\x01\x00\x00\x00"
-        "\x02\x03\x00\x00\x00" "neg" "\xfe\xff\xff\xff",
+        "\x01\x09\x00\x00\x00"
+        "Game.Data"
+        "\x02\x00\x00\x00"
+        "{}"
+        "\x02\x09\x00\x00\x00"
+        "UseSounds"
+        "\x01\x00\x00\x00"
+        "\x02\x03\x00\x00\x00"
+        "neg"
+        "\xfe\xff\xff\xff",
         82);
     EXPECT_EQ(ReadFile(file), golden);
 
@@ -256,8 +263,7 @@ TEST(PreferencesStore, DamagedFileIsReportedKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_NE(log.find(result.message), std::string::npos) << log;
         ASSERT_FALSE(result.backupPath.empty());
         EXPECT_EQ(result.backupPath.parent_path(), folder.Path());
-        EXPECT_EQ(result.backupPath.filename().string().rfind("prefs.bin.unreadable-", 0), 0U)
-            << result.backupPath;
+        EXPECT_EQ(result.backupPath.filename().string().rfind("prefs.bin.unreadable-", 0), 0U) << result.backupPath;
         EXPECT_EQ(ReadFile(result.backupPath), damaged);
         EXPECT_FALSE(std::filesystem::exists(file));
 
@@ -303,8 +309,7 @@ TEST(PreferencesStore, LeftoverTemporaryFilesAreIgnoredAndRemovedAtLoad) {
     const auto result = store.Load();
     ASSERT_EQ(result.status, Status::Loaded) << result.message;
     EXPECT_EQ(store.GetInt("UseSounds"), 1);
-    EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"other.bin.tmp-a1B2c3", "prefs.bin", "prefs.bin.tmpX"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"other.bin.tmp-a1B2c3", "prefs.bin", "prefs.bin.tmpX"}));
 }
 
 TEST(PreferencesStore, SaveThatCannotWriteReturnsFalseLogsAndStaysDirty) {

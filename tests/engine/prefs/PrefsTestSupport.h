@@ -1,8 +1,5 @@
 #pragma once
 
-#include "engine/core/Log.h"
-#include "engine/prefs/PreferencesStore.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +12,9 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PreferencesStore.h"
 
 namespace engine::testing_prefs {
 
@@ -70,8 +70,7 @@ public:
     };
 
     LogCapture()
-        : _id(Log::OnMessage().AddListener([this](std::string_view message, std::string_view,
-                                                  LogType type) {
+        : _id(Log::OnMessage().AddListener([this](std::string_view message, std::string_view, LogType type) {
               _lines.push_back({type, std::string(message)});
           })) {}
     ~LogCapture() { Log::OnMessage().RemoveListener(_id); }

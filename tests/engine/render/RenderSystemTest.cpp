@@ -3,18 +3,18 @@
 
 #include <algorithm>
 
-#include "engine/render/components/Light.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/MaterialPropertyBlock.h"
-#include "engine/render/components/MeshFilter.h"
-#include "engine/render/components/MeshRenderer.h"
 #include "engine/render/assets/Primitives.h"
-#include "engine/render/QualitySettings.h"
 #include "engine/render/assets/RenderTexture.h"
-#include "engine/render/components/SpriteRenderer.h"
+#include "engine/render/assets/Texture2D.h"
 #include "engine/render/batching/StaticBatch.h"
 #include "engine/render/batching/StaticBatchingUtility.h"
-#include "engine/render/assets/Texture2D.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/SpriteRenderer.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace engine::testing {
@@ -67,7 +67,7 @@ TEST(RenderSystemTest, DrawsOnlyRunningRenderersInTheCullingMaskAndInsideTheView
     auto d = std::make_shared<Material>("Standard");
     CubeAt(tw, {0, 0, 5}, a);
     CubeAt(tw, {0, 0, 5}, b).SetLayer(3);
-    CubeAt(tw, {0, 0, -5}, c);                                         // behind the camera
+    CubeAt(tw, {0, 0, -5}, c);  // behind the camera
     CubeAt(tw, {0, 0, 6}, d).GetComponent<MeshRenderer>()->SetEnabled(false);
     camera.SetCullingMask(~(1 << 3));
     tw.Step();
@@ -135,7 +135,8 @@ TEST(RenderSystemTest, SmallMeshesOfOneMaterialDrawTogetherUnlessTheyCarryValues
     auto blue = std::make_shared<Material>("Standard");
     std::vector<MeshRenderer*> cubes;
     for (int i = 0; i < 5; ++i)
-        cubes.push_back(CubeAt(tw, {static_cast<float>(i) - 2.0f, 0, 10}, i < 3 ? red : blue).GetComponent<MeshRenderer>());
+        cubes.push_back(
+            CubeAt(tw, {static_cast<float>(i) - 2.0f, 0, 10}, i < 3 ? red : blue).GetComponent<MeshRenderer>());
     RenderSystem& rs = RenderSystem::Of(tw.GetWorld());
     tw.Step();
     EXPECT_EQ(rs.LastFrameStats().drawCalls, 2);  // three red, two blue

@@ -8,11 +8,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color32.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/render/components/Camera.h"
-#include "engine/render/backend/GlRenderBackend.h"
-#include "engine/render/assets/Image.h"
-#include "engine/render/backend/NullRenderBackend.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/assets/Image.h"
+#include "engine/render/backend/GlRenderBackend.h"
+#include "engine/render/backend/NullRenderBackend.h"
+#include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
 
 namespace engine::testing {

@@ -79,19 +79,18 @@ TEST_P(OwnedRoutineStopTest, ARoutineOwnedByAComponentStopsWhenTheComponentStops
     EXPECT_EQ(Routines::Count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, OwnedRoutineStopTest,
-    ::testing::Values(StopCase{"Disabled", [](Host& h) { h.SetEnabled(false); }},
-                      StopCase{"Deactivated", [](Host& h) { h.Owner().SetActive(false); }},
-                      StopCase{"ParentDeactivated",
-                               [](Host& h) {
-                                   SceneObject& parent = SceneObject::Create("parent");
-                                   h.GetTransform().SetParent(&parent.GetTransform());
-                                   parent.SetActive(false);
-                               }},
-                      StopCase{"Destroyed", [](Host& h) { Object::DestroyImmediate(h.Owner()); }},
-                      StopCase{"StopAll", [](Host& h) { EXPECT_EQ(Routines::StopAll(h), 1); }}),
-    [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, OwnedRoutineStopTest,
+                         ::testing::Values(StopCase{"Disabled", [](Host& h) { h.SetEnabled(false); }},
+                                           StopCase{"Deactivated", [](Host& h) { h.Owner().SetActive(false); }},
+                                           StopCase{"ParentDeactivated",
+                                                    [](Host& h) {
+                                                        SceneObject& parent = SceneObject::Create("parent");
+                                                        h.GetTransform().SetParent(&parent.GetTransform());
+                                                        parent.SetActive(false);
+                                                    }},
+                                           StopCase{"Destroyed", [](Host& h) { Object::DestroyImmediate(h.Owner()); }},
+                                           StopCase{"StopAll", [](Host& h) { EXPECT_EQ(Routines::StopAll(h), 1); }}),
+                         [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RoutineTest, ReEnablingDoesNotResumeAStoppedRoutine) {
     int steps = 0;
@@ -196,9 +195,9 @@ TEST_F(RoutineTest, SwitchingBetweenWaitsResumesOncePerWait) {
     gate = true;
     world.StepFrames(2, 0.02);
     auto at = [f](const char* what, int64_t d) { return std::string(what) + " " + std::to_string(f + d); };
-    EXPECT_EQ(log, (std::vector<std::string>{at("frame", 1), at("seconds", 4), at("condition", 5), at("end of frame", 5),
-                                             at("frame", 6), at("seconds", 9), at("condition", 10),
-                                             at("end of frame", 10)}));
+    EXPECT_EQ(log, (std::vector<std::string>{at("frame", 1), at("seconds", 4), at("condition", 5),
+                                             at("end of frame", 5), at("frame", 6), at("seconds", 9),
+                                             at("condition", 10), at("end of frame", 10)}));
     EXPECT_EQ(others, 2 * (1 + 11));
     EXPECT_EQ(Routines::Count(), 2u);
 }

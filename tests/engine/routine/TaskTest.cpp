@@ -1,3 +1,5 @@
+#include "engine/routine/Task.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "engine/base/Errors.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/ContinuationQueue.h"
-#include "engine/routine/Task.h"
 #include "engine/routine/TaskCompletionSource.h"
 #include "engine/routine/Tasks.h"
 #include "engine/testing/TestWorld.h"

@@ -1,9 +1,10 @@
+#include "engine/serialization/ComponentRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/Transform.h"
-#include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/ObjectDump.h"
 #include "engine/testing/TestWorld.h"
 
@@ -17,7 +18,9 @@ class Twin : public Component {
 public:
     float weight = 1.5f;
     Ref<SceneObject> partner;
-    static void DeclareFields(Declaration<Twin>& d) { d.Field("weight", &Twin::weight).Field("partner", &Twin::partner); }
+    static void DeclareFields(Declaration<Twin>& d) {
+        d.Field("weight", &Twin::weight).Field("partner", &Twin::partner);
+    }
 };
 class Solo : public Component {};
 template <class A, class B>
@@ -73,7 +76,8 @@ TEST(ObjectDump, ShowsObjectsAndDeclaredFieldsReadably) {
     EXPECT_NE(dump.find(R"("name": "Holder")"), std::string::npos) << dump;
     EXPECT_NE(dump.find(R"("type": "Twin")"), std::string::npos) << dump;
     EXPECT_NE(dump.find(R"("weight": 1.5)"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\"partner\": \"SceneObject 'Kid' #" + std::to_string(child.InstanceId()) + "\""), std::string::npos)
+    EXPECT_NE(dump.find("\"partner\": \"SceneObject 'Kid' #" + std::to_string(child.InstanceId()) + "\""),
+              std::string::npos)
         << dump;
     EXPECT_NE(dump.find(R"("name": "Kid")"), std::string::npos) << dump;
 }

@@ -1,3 +1,5 @@
+#include "engine/serialization/JsonSerializer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "engine/base/Errors.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "engine/serialization/JsonSerializer.h"
 
 using namespace engine;
 
@@ -100,7 +101,8 @@ TEST(JsonSerializer, ReadingOverwritesOnlyTheMembersPresentAndIgnoresUnknownOnes
     s.Version = "old";
     s.AppRatingRequestIteration = 7;
     s.SaveDate.Ticks = 5;
-    JsonSerializer::FromJsonOverwrite(R"({"Version": "new", "SaveDate": {}, "Extra": [1, 2], "PlayerInfo": {"x": 1}})", s);
+    JsonSerializer::FromJsonOverwrite(R"({"Version": "new", "SaveDate": {}, "Extra": [1, 2], "PlayerInfo": {"x": 1}})",
+                                      s);
     EXPECT_EQ(s.Version, "new");
     EXPECT_EQ(s.AppRatingRequestIteration, 7);
     EXPECT_EQ(s.SaveDate.Ticks, 5);  // a nested object overwrites member by member
@@ -179,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "expected a whole number for a int64, found the string \"soon\""},
                       BadText{R"({"count": -1})", "/count", "out of range (uint16: 0 to 65535)"},
                       BadText{R"({"count": 2.5})", "/count", "expected a whole number"},
-                      BadText{R"({"mode": "Medium"})", "/mode", "'Medium' is not a value of Mode; expected a Mode: one of Off, Slow, Fast"},
+                      BadText{R"({"mode": "Medium"})", "/mode",
+                              "'Medium' is not a value of Mode; expected a Mode: one of Off, Slow, Fast"},
                       BadText{R"({"ratio": "Infinite"})", "/ratio", "expected a number (or \"Infinity\""},
                       BadText{R"({"where": [1, 2]})", "/where", "expected 3 numbers [x, y, z] for a Vector3"},
                       BadText{R"({"weights": {"a": true}})", "/weights/a", "expected a number for a float"},

@@ -1,3 +1,5 @@
+#include "engine/serialization/SceneEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/MethodCalls.h"
 #include "engine/serialization/ObjectDump.h"
-#include "engine/serialization/SceneEvent.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace engine;
@@ -22,10 +23,15 @@ public:
     void Ping() { gCalls.push_back(std::string(Owner().Name()) + ".Ping"); }
     void Count(int32_t n) { gCalls.push_back(std::string(Owner().Name()) + ".Count(" + std::to_string(n) + ")"); }
     void Scale(float f) { gCalls.push_back(std::string(Owner().Name()) + ".Scale(" + std::to_string(f) + ")"); }
-    void Touch(SceneObject* o) { gCalls.push_back(std::string(Owner().Name()) + ".Touch(" + (o ? std::string(o->Name()) : "none") + ")"); }
+    void Touch(SceneObject* o) {
+        gCalls.push_back(std::string(Owner().Name()) + ".Touch(" + (o ? std::string(o->Name()) : "none") + ")");
+    }
     void Heard() { gCalls.push_back("delegate"); }
     static void DeclareFields(Declaration<Listener>& d) {
-        d.Method("Ping", &Listener::Ping).Method("Count", &Listener::Count).Method("Scale", &Listener::Scale).Method("Touch", &Listener::Touch);
+        d.Method("Ping", &Listener::Ping)
+            .Method("Count", &Listener::Count)
+            .Method("Scale", &Listener::Scale)
+            .Method("Touch", &Listener::Touch);
     }
 };
 GR_REGISTER_COMPONENT(Listener);
@@ -94,7 +100,8 @@ TEST_F(SceneEventTest, AddingACallThatCannotWorkSaysWhy) {
         e.AddPersistentCall(a, "Pong");
         FAIL();
     } catch (const ArgumentError& error) {
-        EXPECT_EQ(std::string(error.what()), "'A' has no method 'Pong' that files may call; it offers Ping, Count, Scale, Touch, SetEnabled");
+        EXPECT_EQ(std::string(error.what()),
+                  "'A' has no method 'Pong' that files may call; it offers Ping, Count, Scale, Touch, SetEnabled");
     }
     EXPECT_THROW(e.AddPersistentCall(a, "Count"), ArgumentError);  // needs an argument the event cannot give
     EXPECT_THROW(e.AddPersistentCall(a, "Ping", ArgumentValue::Integer(1)), ArgumentError);

@@ -79,10 +79,9 @@ TEST_F(SequenceTest, AnEmptySequenceCompletesAtItsFirstStep) {
 TEST_F(SequenceTest, ARealTimeSequenceRunsWhileTheGameIsPaused) {
     float alpha = 0.0f;
     bool shown = false;
-    Tweens::NewSequence()
-        .Insert(0.0f, FloatTo(alpha, 1.0f, 1.0f / 6.0f))
-        .SetTimeMode(TimeMode::Real)
-        .OnComplete([&] { shown = true; });
+    Tweens::NewSequence().Insert(0.0f, FloatTo(alpha, 1.0f, 1.0f / 6.0f)).SetTimeMode(TimeMode::Real).OnComplete([&] {
+        shown = true;
+    });
     Time::SetTimeScale(0.0f);
     world.StepSeconds(0.2);
     EXPECT_TRUE(shown);

@@ -88,8 +88,9 @@ TEST_F(TweenShapeTest, AShakeStaysWithinItsStrengthAndEndsOnItsStart) {
         SceneObject& o = world.Create("shaken");
         const Vector3 start{4, 5, 6};
         o.GetTransform().SetLocalPosition(start);
-        Tween t = Tweens::ShakePosition(o.GetTransform(), 0.3f, c.strength, c.vibrations, c.randomness, false, c.fadeOut)
-                      .SetEase(Ease::Linear);
+        Tween t =
+            Tweens::ShakePosition(o.GetTransform(), 0.3f, c.strength, c.vibrations, c.randomness, false, c.fadeOut)
+                .SetEase(Ease::Linear);
         float furthest = 0.0f;
         while (t.IsActive()) {
             world.Step(1.0 / 240.0);

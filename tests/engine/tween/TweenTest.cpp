@@ -152,7 +152,8 @@ TEST_F(TweenTest, BoundTweensEndWhenTheirTargetGoesAway) {
     SceneObject& holder = world.Create("holder");
     float blend = 0.0f;
     int setterCalls = 0, completed = 0, ended = 0;
-    Tween scale = Tweens::Scale(piece.GetTransform(), 0.0f, 1.0f).OnComplete([&] { ++completed; }).OnKill([&] { ++ended; });
+    Tween scale =
+        Tweens::Scale(piece.GetTransform(), 0.0f, 1.0f).OnComplete([&] { ++completed; }).OnKill([&] { ++ended; });
     float* p = &blend;
     Tween custom = Tweens::To([p] { return *p; },
                               [p, &setterCalls](float v) {

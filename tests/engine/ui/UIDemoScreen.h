@@ -9,16 +9,16 @@
 #include "engine/math/Color.h"
 #include "engine/render/assets/Sprite.h"
 #include "engine/render/assets/Texture2D.h"
-#include "engine/ui/widgets/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/layout/CanvasScaler.h"
-#include "engine/ui/widgets/Mask.h"
 #include "engine/ui/layout/RectTransform.h"
+#include "engine/ui/layout/VerticalLayoutGroup.h"
+#include "engine/ui/widgets/Button.h"
+#include "engine/ui/widgets/Mask.h"
 #include "engine/ui/widgets/ScrollRect.h"
 #include "engine/ui/widgets/Text.h"
 #include "engine/ui/widgets/Toggle.h"
 #include "engine/ui/widgets/UIImage.h"
-#include "engine/ui/layout/VerticalLayoutGroup.h"
 
 namespace engine::uitest {
 
@@ -154,7 +154,8 @@ struct DemoScreen {
         rows.SetChildForceExpandHeight(false);
         for (int i = 0; i < 8; ++i) {
             RectTransform& row = Place("Row", content, {0.5f, 0.5f}, {0, 0}, {100, 60});
-            row.Owner().AddComponent<UIImage>().SetColor(i % 2 == 0 ? Color(0.35f, 0.3f, 0.5f) : Color(0.3f, 0.4f, 0.5f));
+            row.Owner().AddComponent<UIImage>().SetColor(i % 2 == 0 ? Color(0.35f, 0.3f, 0.5f)
+                                                                    : Color(0.3f, 0.4f, 0.5f));
             Label("Row Label", row, "Level " + std::to_string(i + 1), 28, TextAnchor::MiddleLeft, Color::White());
         }
         list->SetContent(&content);

@@ -4,14 +4,14 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/render/components/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/assets/Texture2D.h"
+#include "engine/render/components/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UIMeshBuilder.h"
 #include "engine/ui/widgets/Mask.h"
 #include "engine/ui/widgets/Text.h"
-#include "engine/ui/UIMeshBuilder.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 namespace engine {
@@ -43,8 +43,8 @@ class FillTest : public UIFixture {};
 TEST_F(FillTest, FilledImagesCoverTheirShareOfTheRectangle) {
     using F = UIImage::FillMethod;
     const FillCase cases[] = {
-        {F::Horizontal, 0, true, 0.4f, 0.4f}, {F::Horizontal, 1, true, 0.4f, 0.4f},
-        {F::Vertical, 0, true, 0.25f, 0.25f}, {F::Vertical, 1, true, 1.0f, 1.0f},
+        {F::Horizontal, 0, true, 0.4f, 0.4f},    {F::Horizontal, 1, true, 0.4f, 0.4f},
+        {F::Vertical, 0, true, 0.25f, 0.25f},    {F::Vertical, 1, true, 1.0f, 1.0f},
         {F::Radial360, 0, true, 0.125f, 0.125f}, {F::Radial360, 2, false, 0.25f, 0.25f},
         {F::Radial360, 1, true, 0.5f, 0.5f},     {F::Radial360, 3, true, 0.75f, 0.75f},
         {F::Radial360, 0, true, 1.0f, 1.0f},     {F::Radial90, 0, true, 0.5f, 0.5f},
@@ -110,7 +110,8 @@ protected:
 
 TEST_F(BatchTest, OneDrawCallPerTextureWhereTheOrderAllows) {
     for (int i = 0; i < 200; ++i)
-        ImageAt("cell", Root(), {-380.0f + static_cast<float>(i % 20) * 40, -280.0f + static_cast<float>(i / 20) * 40}, {30, 30});
+        ImageAt("cell", Root(), {-380.0f + static_cast<float>(i % 20) * 40, -280.0f + static_cast<float>(i / 20) * 40},
+                {30, 30});
     UIGeometry g = Build();
     EXPECT_EQ(g.batches.size(), 1u);
     EXPECT_EQ(g.vertices.size(), 800u);
@@ -189,7 +190,9 @@ TEST_F(BatchTest, AnUnchangedScreenDrawsLastFramesGeometryAgain) {
         [&] { label.SetText("Score 10"); },
         [&] { label.SetAlignment(TextAnchor::LowerRight); },
         [&] { panel.SetLocalPosition(panel.LocalPosition() + Vector3(1, 0, 0)); },
-        [&] { panel.SetSizeDelta({120, 100}); },
+        [&] {
+            panel.SetSizeDelta({120, 100});
+        },
         [&] { group.SetAlpha(0.5f); },
         [&] { meter.SetColor(Color::Red()); },
         [&] { panel.Owner().SetActive(false); },

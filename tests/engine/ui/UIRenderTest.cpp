@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/ui/UIDemoScreen.h"
-#include "engine/ui/UISystem.h"
 
 namespace engine {
 namespace {
@@ -42,7 +42,7 @@ TEST_P(UIRenderTest, DemoScreenDrawsOverTheWorldInFewDrawCalls) {
     const Color32 track = Color(0.25f, 0.25f, 0.3f).ToColor32();
     // The meter spans x 60..480 at y 740 (inner fill 64..476): 40 % of it is filled.
     EXPECT_LT(ColorDistance(At(shot, 80, 740), fill), 12);
-    EXPECT_LT(ColorDistance(At(shot, 215, 752), fill), 12);  // just inside 40 %, above the label
+    EXPECT_LT(ColorDistance(At(shot, 215, 752), fill), 12);   // just inside 40 %, above the label
     EXPECT_LT(ColorDistance(At(shot, 240, 752), track), 12);  // just past it
     EXPECT_LT(ColorDistance(At(shot, 460, 740), track), 12);
     EXPECT_LT(ColorDistance(At(shot, 10, 10), background), 12);

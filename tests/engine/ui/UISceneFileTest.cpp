@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/SceneLoader.h"
-#include "engine/ui/widgets/Button.h"
 #include "engine/ui/layout/CanvasScaler.h"
+#include "engine/ui/layout/VerticalLayoutGroup.h"
+#include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Text.h"
 #include "engine/ui/widgets/Toggle.h"
-#include "engine/ui/layout/VerticalLayoutGroup.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 namespace engine {

@@ -9,11 +9,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/events/EventTrigger.h"
 #include "engine/ui/events/PointerEventData.h"
 #include "engine/ui/layout/RectTransform.h"
 #include "engine/ui/widgets/UIImage.h"
-#include "engine/ui/UISystem.h"
 
 namespace engine::uitest {
 

@@ -13,13 +13,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/layout/RectTransformUtility.h"
-#include "library/camera/TargetCamera.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIEndScreen.h"
+#include "library/camera/TargetCamera.h"
 
 using namespace engine;
 
@@ -143,8 +143,8 @@ TEST_F(LevelPlay, RestartLoadsSceneZeroWithAFreshGame) {
     ASSERT_NE(end, nullptr);
     const Transform* button = end->GetTransform().Find("Restart Button");
     ASSERT_NE(button, nullptr) << "the end screen has no Restart button";
-    const Vector2 at = RectTransformUtility::WorldToScreenPoint(library::TargetCamera::Instance().UICamera(),
-                                                                button->Position());
+    const Vector2 at =
+        RectTransformUtility::WorldToScreenPoint(library::TargetCamera::Instance().UICamera(), button->Position());
     InputSystem& input = InputSystem::Of(world);
     input.PushTouch(0, TouchPhase::Began, at.x, at.y);
     w.Step(Step);
@@ -160,7 +160,8 @@ TEST_F(LevelPlay, RestartLoadsSceneZeroWithAFreshGame) {
     EXPECT_FALSE(game::GameUI::Instance().EndScreen()->Owner().ActiveInHierarchy());
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1.0f);
     EXPECT_FALSE(monitor.Over());
-    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u)
+        << ::testing::PrintToString(w.Messages());
 }
 
 TEST(AutoplayMode, ReadsItsTwoNamesOnly) {

@@ -1,3 +1,5 @@
+#include "game/camera/GameCamera.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/content/SceneLoader.h"
 #include "engine/base/Errors.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -14,7 +16,6 @@
 #include "engine/math/Math.h"
 #include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
-#include "game/camera/GameCamera.h"
 #include "game/camera/RaisedCameraArea.h"
 #include "game/camera/SkyboxTracker.h"
 #include "game/core/Game.h"
@@ -62,7 +63,11 @@ protected:
         Vector3 offset;
     };
     Values Read() const {
-        return {rig->Pitch(), rig->Yaw(), rig->Distance(), rig->FOV(), rig->PositionSmoothTime(),
+        return {rig->Pitch(),
+                rig->Yaw(),
+                rig->Distance(),
+                rig->FOV(),
+                rig->PositionSmoothTime(),
                 rig->GetTransform().Position()};
     }
     static void ExpectSame(const Values& a, const Values& b) {
@@ -199,9 +204,9 @@ TEST_F(GameCameraTest, ResetTurnsTheYawBackTheShortWay) {
         float movedTo;
         float turn;  // signed turn of the way back
     };
-    for (const Case c : {Case{"turned left, reads 340: on to 360", 0, -20, 20},
-                         Case{"turned right to 50: back to 0", 0, 50, -50},
-                         Case{"authored at 270, moved to 250: back up to 270", 270, 250, 20}}) {
+    for (const Case c :
+         {Case{"turned left, reads 340: on to 360", 0, -20, 20}, Case{"turned right to 50: back to 0", 0, 50, -50},
+          Case{"authored at 270, moved to 250: back up to 270", 270, 250, 20}}) {
         SCOPED_TRACE(c.name);
         rig->SetYaw(c.authored);
         camera->To(0.5f, std::nullopt, U, c.movedTo);
@@ -234,8 +239,8 @@ TEST_F(GameCameraTest, RaisedZonesHoldThePitchUntilThePlayerLeavesTheLast) {
         float z;
         float pitch;
     };
-    for (const Stop s : {Stop{10, 60}, Stop{15, 60}, Stop{20, 60}, Stop{28, lowered}, Stop{18, 60}, Stop{13, 60},
-                         Stop{-3, lowered}}) {
+    for (const Stop s :
+         {Stop{10, 60}, Stop{15, 60}, Stop{20, 60}, Stop{28, lowered}, Stop{18, 60}, Stop{13, 60}, Stop{-3, lowered}}) {
         SCOPED_TRACE(s.z);
         RunTo(s.z);
         EXPECT_NEAR(rig->Pitch(), s.pitch, 1e-3f);

@@ -1,3 +1,5 @@
+#include "game/core/Game.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "engine/serialization/JsonSerializer.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/tween/TweenManager.h"
-#include "game/core/Game.h"
 #include "game/services/Analytics.h"
 
 using namespace game;
@@ -164,8 +165,11 @@ TEST(GameTest, AndroidResolutionRule) {
     struct Case {
         int w, h, expectedW, expectedH;
     };
-    const Case cases[] = {{1080, 1920, 750, 1334}, {1440, 3120, 720, 1560}, {1080, 2400, 720, 1600},
-                          {720, 1280, 750, 1334},  {1200, 1920, 833, 1334}};
+    const Case cases[] = {{1080, 1920, 750, 1334},
+                          {1440, 3120, 720, 1560},
+                          {1080, 2400, 720, 1600},
+                          {720, 1280, 750, 1334},
+                          {1200, 1920, 833, 1334}};
     for (const auto& c : cases) {
         int32_t w = 0, h = 0;
         Game::AndroidResolution(c.w, c.h, w, h);

@@ -1,3 +1,5 @@
+#include "game/core/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,10 +12,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
@@ -21,11 +23,10 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
-#include "game/core/Settings.h"
 
-using game::Settings;
 using engine::Prefs;
 using engine::testing::TestWorld;
+using game::Settings;
 using Level = Settings::GraphicsTypes;
 
 namespace {
@@ -119,8 +120,10 @@ TEST(SettingsTest, StoredValuesOfAnyIntegerReadAsOnAndWrongKindsFallBackToTheDef
         TestWorld w;
         const auto store = [](std::string_view key, const std::string& value) {
             if (value.empty()) return;
-            if (value[0] == '#') Prefs::SetInt(key, std::stoi(value.substr(1)));
-            else Prefs::SetString(key, value);
+            if (value[0] == '#')
+                Prefs::SetInt(key, std::stoi(value.substr(1)));
+            else
+                Prefs::SetString(key, value);
         };
         store(Settings::SoundSaveString, c.sounds);
         store(Settings::GraphicSaveString, c.graphics);

@@ -13,10 +13,10 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
-#include "engine/testing/TestWorld.h"
-#include "game/core/Game.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/testing/TestWorld.h"
+#include "game/core/Game.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/EnemyCharacter.h"
 #include "game/gameplay/GameCharacter.h"
@@ -111,7 +111,8 @@ TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
         seconds += 1.0 / 60.0;
         jumped = jumped || runner->IsJumping();
     }
-    ASSERT_TRUE(end->HasPlayed()) << "the runner stood at " << ::testing::PrintToString(runner->GetTransform().Position());
+    ASSERT_TRUE(end->HasPlayed()) << "the runner stood at "
+                                  << ::testing::PrintToString(runner->GetTransform().Position());
     EXPECT_GE(seconds, level.minSeconds);
     EXPECT_LE(seconds, level.maxSeconds);
     EXPECT_TRUE(jumped);
@@ -132,7 +133,8 @@ TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
     if (game::UIEndScreen* screen = game::GameUI::Instance().EndScreen()) {
         EXPECT_TRUE(screen->Owner().ActiveInHierarchy());
     }
-    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u)
+        << ::testing::PrintToString(w.Messages());
     Physics::ResetSettings();
 }
 
@@ -170,9 +172,8 @@ TEST(Level1Test, AWonFightSendsTheEnemyThroughTheFirstWall) {
         const Vector3 at = o.GetTransform().Position();
         if (std::fabs(at.x - enemyStart.x) < 0.5f && at.z > enemyStart.z) walls.push_back(wall);
     }
-    std::sort(walls.begin(), walls.end(), [](auto* a, auto* b) {
-        return a->GetTransform().Position().z < b->GetTransform().Position().z;
-    });
+    std::sort(walls.begin(), walls.end(),
+              [](auto* a, auto* b) { return a->GetTransform().Position().z < b->GetTransform().Position().z; });
     ASSERT_EQ(walls.size(), 5u);
     // A burst wall's bricks turn dynamic, shrink away and lose their bodies within a second.
     auto standing = [](const game::DestroyableWall* wall) {
@@ -190,7 +191,8 @@ TEST(Level1Test, AWonFightSendsTheEnemyThroughTheFirstWall) {
     EXPECT_NEAR(enemy->Position().z, walls[0]->GetTransform().Position().z + 5.0f, 0.05f);
     EXPECT_EQ(standing(walls[0]), 0);
     for (std::size_t i = 1; i < walls.size(); ++i) EXPECT_EQ(standing(walls[i]), bricksPerWall) << "wall " << i;
-    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u)
+        << ::testing::PrintToString(w.Messages());
     Physics::ResetSettings();
 }
 

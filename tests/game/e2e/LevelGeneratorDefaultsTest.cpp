@@ -21,7 +21,8 @@ std::filesystem::path DefaultsFile() {
     std::filesystem::path source;
     if (const char* src = std::getenv("GR_SOURCE_DIR"); src != nullptr && *src != '\0') source = src;
     // Run by hand: this file sits at tests/game/e2e/.
-    else source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    else
+        source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
     return source / "tools" / "level" / "defaults.json";
 }
 
@@ -61,6 +62,8 @@ TEST(LevelGeneratorDefaultsTest, TheListedDefaultsAreWhatANewComponentHolds) {
         R"({"objects": [{"active": false, "components": [{"type": "AudioSource", "fields": {"_volume": 0.5}}]}]})",
         "changed.json");
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_NE(ObjectDump::Describe(changed[0]->ComponentAt(1)), FreshDescription(w, *ComponentRegistry::Find("AudioSource")));
-    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    EXPECT_NE(ObjectDump::Describe(changed[0]->ComponentAt(1)),
+              FreshDescription(w, *ComponentRegistry::Find("AudioSource")));
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u)
+        << ::testing::PrintToString(w.Messages());
 }

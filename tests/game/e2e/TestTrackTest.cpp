@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
-#include "engine/render/components/Camera.h"
 
 using namespace engine;
 
@@ -33,6 +33,7 @@ TEST(TestTrackTest, TheTestTrackStartsAndTheRunnerRuns) {
     w.StepSeconds(2.0);
     EXPECT_GT(player->GetTransform().Position().z, startZ + 10.0f);
     EXPECT_GT(Camera::Main()->GetTransform().Position().z, cameraStart.z + 10.0f);
-    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u) << ::testing::PrintToString(w.Messages());
+    EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u)
+        << ::testing::PrintToString(w.Messages());
     Physics::ResetSettings();
 }

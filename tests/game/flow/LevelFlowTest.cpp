@@ -1,3 +1,5 @@
+#include "game/flow/LevelFlow.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include "engine/core/Time.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
-#include "game/flow/LevelFlow.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
@@ -46,7 +47,8 @@ std::string Level(const std::string& extra) {
 
 std::shared_ptr<engine::AnimatorController> EnemyController() {
     auto controller = std::make_shared<engine::AnimatorController>("Enemy");
-    for (const char* name : {"Win", "Lose", "Land"}) controller->AddParameter(name, engine::AnimatorParameterType::Trigger);
+    for (const char* name : {"Win", "Lose", "Land"})
+        controller->AddParameter(name, engine::AnimatorParameterType::Trigger);
     controller->AddState(controller->AddLayer("Base"), "Idle", nullptr);
     controller->Finalize();
     return controller;

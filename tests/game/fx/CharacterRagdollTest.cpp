@@ -1,3 +1,5 @@
+#include "game/fx/CharacterRagdoll.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
-#include "game/fx/CharacterRagdoll.h"
 #include "game/gameplay/Layer.h"
 
 namespace game {

@@ -1,3 +1,5 @@
+#include "game/fx/RigidbodyShardsExplosionFX.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
-#include "game/fx/RigidbodyShardsExplosionFX.h"
 #include "game/track/PlayerTrigger.h"
 
 namespace game {

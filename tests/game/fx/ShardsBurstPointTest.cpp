@@ -1,3 +1,5 @@
+#include "game/fx/ShardsBurstPoint.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
 #include "game/fx/RigidbodyShardsExplosionFX.h"
-#include "game/fx/ShardsBurstPoint.h"
 #include "library/pool/Pool.h"
 
 namespace game {

@@ -1,3 +1,5 @@
+#include "game/gameplay/EndTrigger.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +17,6 @@
 #include "game/core/Game.h"
 #include "game/flow/LevelFlow.h"
 #include "game/gameplay/AnimatorHash.h"
-#include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/gameplay/PlayerInput.h"
@@ -61,7 +62,8 @@ constexpr const char* Level = R"({"version": 1, "objects": [
 // The enemy's controller: only the three triggers, so that a trigger stays set once set.
 std::shared_ptr<engine::AnimatorController> EnemyController() {
     auto controller = std::make_shared<engine::AnimatorController>("Enemy");
-    for (const char* name : {"Win", "Lose", "Land"}) controller->AddParameter(name, engine::AnimatorParameterType::Trigger);
+    for (const char* name : {"Win", "Lose", "Land"})
+        controller->AddParameter(name, engine::AnimatorParameterType::Trigger);
     controller->AddState(controller->AddLayer("Base"), "Idle", nullptr);
     controller->Finalize();
     return controller;
@@ -227,8 +229,10 @@ TEST(EndTriggerTapTest, TheFasterThePlayerTapsTheFartherTheEnemyFlies) {
         level.RunToTheEnd();
         auto& input = engine::InputSystem::Of(level.w.GetWorld());
         for (int frame = 0; level.finisher->ActiveSelf() && frame < 600; ++frame) {
-            if (c.framesPerTap > 0 && frame % c.framesPerTap == 0) input.PushTouch(0, engine::TouchPhase::Began, 375, 600);
-            if (c.framesPerTap > 0 && frame % c.framesPerTap == 1) input.PushTouch(0, engine::TouchPhase::Ended, 375, 600);
+            if (c.framesPerTap > 0 && frame % c.framesPerTap == 0)
+                input.PushTouch(0, engine::TouchPhase::Began, 375, 600);
+            if (c.framesPerTap > 0 && frame % c.framesPerTap == 1)
+                input.PushTouch(0, engine::TouchPhase::Ended, 375, 600);
             level.w.Step();
         }
         ASSERT_TRUE(level.StepUntil([&] { return level.endScreen->ActiveSelf(); }, 10.0));

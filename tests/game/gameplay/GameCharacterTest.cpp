@@ -1,7 +1,8 @@
+#include "game/gameplay/GameCharacter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "engine/animation/Animator.h"
@@ -12,7 +13,6 @@
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/CharacterSkin.h"
-#include "game/gameplay/GameCharacter.h"
 
 namespace game {
 namespace {
@@ -251,7 +251,6 @@ TEST_F(SkinTest, TheLimpBlendsFromTheOldWrongGearCountToTheNewOneInHalfASecond) 
     tw.StepSeconds(0.6);
     EXPECT_FLOAT_EQ(a->Animator()->GetFloat(AnimatorHash::LimpingLegs), 1.0f);
 }
-
 
 // Zones and walls count a contact as the runner's only when the collider sits directly under the
 // runner's root: a collider on the root itself, deeper down or on something else is not.

@@ -1,3 +1,5 @@
+#include "game/gameplay/Gear.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "engine/render/assets/Texture2D.h"
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/CharacterSkin.h"
-#include "game/gameplay/Gear.h"
 
 using engine::testing::TestWorld;
 using game::CharacterSkin;

@@ -26,10 +26,10 @@ TEST(LayerTest, IndicesComeFromTheNamesAndMasksHaveOneBitPerListedLayer) {
     EXPECT_EQ(t.EnvironmentReflection, s.LayerIndex("Environment.Reflection"));
 
     const std::pair<int32_t, int> counts[] = {
-        {t.MaskCharacterPhysic, 5},       {t.MaskCharacterPhysicNoPassCharacter, 3},
-        {t.MaskObstaclePhysicPit, 1},     {t.MaskObstaclePhysicLowHigh, 2},
-        {t.MaskObstaclePhysicHigh, 1},    {t.MaskObstaclePhysicPitLow, 2},
-        {t.MaskObstaclePhysicAll, 3},     {t.MaskObstacles, 3},
+        {t.MaskCharacterPhysic, 5},    {t.MaskCharacterPhysicNoPassCharacter, 3},
+        {t.MaskObstaclePhysicPit, 1},  {t.MaskObstaclePhysicLowHigh, 2},
+        {t.MaskObstaclePhysicHigh, 1}, {t.MaskObstaclePhysicPitLow, 2},
+        {t.MaskObstaclePhysicAll, 3},  {t.MaskObstacles, 3},
         {t.MaskNavMeshBuilding, 4},
     };
     for (const auto& [mask, bits] : counts) EXPECT_EQ(std::popcount(static_cast<uint32_t>(mask)), bits) << mask;
@@ -62,11 +62,17 @@ TEST(AnimatorHashTest, IdentifiersAreTheAnimatorsOwnForTheSameNames) {
     static_assert(AnimatorHash::IsMoving == -478160425);
     static_assert(AnimatorHash::Hit == 1700614218);
     const std::pair<int32_t, const char*> table[] = {
-        {AnimatorHash::IsMoving, "IsMoving"}, {AnimatorHash::MoveSpeed, "MoveSpeed"},
-        {AnimatorHash::LimpingLegs, "LimpingLegs"}, {AnimatorHash::Hit, "Hit"},
-        {AnimatorHash::Win, "Win"}, {AnimatorHash::Lose, "Lose"}, {AnimatorHash::Land, "Land"},
-        {AnimatorHash::Mining1H, "Mining1H"}, {AnimatorHash::UseTwoHands, "UseTwoHands"},
-        {AnimatorHash::IsFoundryWorking, "IsFoundryWorking"}, {AnimatorHash::Activated, "Activated"},
+        {AnimatorHash::IsMoving, "IsMoving"},
+        {AnimatorHash::MoveSpeed, "MoveSpeed"},
+        {AnimatorHash::LimpingLegs, "LimpingLegs"},
+        {AnimatorHash::Hit, "Hit"},
+        {AnimatorHash::Win, "Win"},
+        {AnimatorHash::Lose, "Lose"},
+        {AnimatorHash::Land, "Land"},
+        {AnimatorHash::Mining1H, "Mining1H"},
+        {AnimatorHash::UseTwoHands, "UseTwoHands"},
+        {AnimatorHash::IsFoundryWorking, "IsFoundryWorking"},
+        {AnimatorHash::Activated, "Activated"},
     };
     for (const auto& [id, name] : table) EXPECT_EQ(id, engine::Animator::StringToHash(name)) << name;
 }

@@ -1,3 +1,5 @@
+#include "game/gameplay/PlayerInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +24,6 @@
 #include "game/gameplay/CharacterSkin.h"
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/Gear.h"
-#include "game/gameplay/PlayerInfo.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIEndScreen.h"
 #include "library/camera/TargetCamera.h"
@@ -68,7 +69,8 @@ std::string Stage(const StageOptions& o) {
             arrays += ", \"" + field + "\": [" + list + "]";
         }
         std::string materials;
-        for (int m = 0; m < o.materialsPerMesh; ++m) materials += (m ? ", " : "") + std::string("\"Materials/Gear/Dance\"");
+        for (int m = 0; m < o.materialsPerMesh; ++m)
+            materials += (m ? ", " : "") + std::string("\"Materials/Gear/Dance\"");
         skins += std::string(s ? ", " : "") + "{\"id\": \"" + id + "\", \"name\": \"Skin " + std::to_string(s) +
                  "\", \"active\": " + (s == 0 ? "true" : "false") +
                  ", \"components\": [{\"type\": \"Animator\", \"id\": \"" + id +
@@ -196,8 +198,8 @@ TEST(PlayerInfoRowTest, SkinsFollowTheBonusCountForEveryRowLength) {
         std::vector<int> firstBonusOfSkin;  // the bonus count at which each later skin shows
     };
     // A row longer than the bonus range moves one skin per bonus.
-    const Case cases[] = {{1, {}}, {2, {15}}, {3, {7, 14}}, {4, {5, 10, 15}},
-                          {20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}};
+    const Case cases[] = {
+        {1, {}}, {2, {15}}, {3, {7, 14}}, {4, {5, 10, 15}}, {20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skins);
         TestWorld world;

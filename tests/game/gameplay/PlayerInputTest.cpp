@@ -128,10 +128,10 @@ TEST(TrackCentreLineTest, OffsetsAreAcrossTheDirectionOfTravelAndTheUntouchedLin
         float along;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {5, 0, 10}, 2, 5},      // facing +x through (0, 0, 12): right is -z
-        {{-1, 0, 0}, {-3, 0, 13}, 1, 3},    // facing -x: right is +z
-        {{0, 0, -1}, {1, 0, 10}, -1, 2},    // facing back: right is -x
-        {{1, 5, 0}, {5, 9, 10}, 2, 5},      // a tilted facing counts by its ground direction
+        {{1, 0, 0}, {5, 0, 10}, 2, 5},    // facing +x through (0, 0, 12): right is -z
+        {{-1, 0, 0}, {-3, 0, 13}, 1, 3},  // facing -x: right is +z
+        {{0, 0, -1}, {1, 0, 10}, -1, 2},  // facing back: right is -x
+        {{1, 5, 0}, {5, 9, 10}, 2, 5},    // a tilted facing counts by its ground direction
     };
     for (const Case& c : cases) {
         const TrackCentreLine line({0, 0, 12}, c.direction);

@@ -1,9 +1,10 @@
+#include "game/gameplay/PoolableParticleFX.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/components/ParticleSystem.h"
 #include "engine/testing/TestWorld.h"
-#include "game/gameplay/PoolableParticleFX.h"
 #include "library/pool/Pool.h"
 
 namespace game {
@@ -34,7 +35,8 @@ TEST(PoolableParticleFXTest, AnEffectGivesItselfBackWhenItsParticlesAreGoneAndPl
     PoolableParticleFX& original = MakePuff(w, false);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        PoolableParticleFX& copy = Pool::Instance().Spawn(original, engine::Vector3(0, 0, 5), engine::Quaternion::Identity());
+        PoolableParticleFX& copy =
+            Pool::Instance().Spawn(original, engine::Vector3(0, 0, 5), engine::Quaternion::Identity());
         ASSERT_NE(copy.ParticleSystem(), nullptr);
         EXPECT_EQ(copy.ParticleSystem(), copy.GetComponent<ParticleSystem>());
         w.StepSeconds(0.3);

@@ -13,8 +13,8 @@
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/AnimatorHash.h"
 #include "game/gameplay/CharacterSkin.h"
-#include "game/gameplay/Gear.h"
 #include "game/gameplay/GameCharacter.h"
+#include "game/gameplay/Gear.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/gameplay/PlayerInput.h"
 
@@ -65,7 +65,7 @@ TEST_F(RunnerTemplateTest, TheRootCarriesTheRunnerAndItsCollidersAreItsChildren)
 TEST_F(RunnerTemplateTest, FourSkinsOfIncreasingSizeEachWithEveryGearPieceHiddenInItsPlace) {
     const PlayerInfo& info = *runner->GetComponent<PlayerInfo>();
     ASSERT_EQ(info.Skins().size(), 4u);
-    const char* const places[] = {"Model/Hips/Torso/Head/{} Head",      "Model/Hips/Torso/{} Chest",
+    const char* const places[] = {"Model/Hips/Torso/Head/{} Head",     "Model/Hips/Torso/{} Chest",
                                   "Model/Hips/Torso/Arm L/{} Glove L", "Model/Hips/Torso/Arm R/{} Glove R",
                                   "Model/Hips/Leg L/{} Foot L",        "Model/Hips/Leg R/{} Foot R"};
     const Gear::SlotType slots[] = {Gear::SlotType::Head,   Gear::SlotType::Chest, Gear::SlotType::Gloves,
@@ -121,9 +121,12 @@ TEST_F(RunnerTemplateTest, TheFirstSkinRunsFromTheStart) {
 
 TEST_F(RunnerTemplateTest, TheSkinAnimatorsDefineTheGamesParametersByNameAndKind) {
     const std::pair<int32_t, AnimatorParameterType> wanted[] = {
-        {AnimatorHash::IsMoving, AnimatorParameterType::Bool}, {AnimatorHash::MoveSpeed, AnimatorParameterType::Float},
-        {AnimatorHash::LimpingLegs, AnimatorParameterType::Float}, {AnimatorHash::Hit, AnimatorParameterType::Trigger},
-        {AnimatorHash::Win, AnimatorParameterType::Trigger},       {AnimatorHash::Lose, AnimatorParameterType::Trigger},
+        {AnimatorHash::IsMoving, AnimatorParameterType::Bool},
+        {AnimatorHash::MoveSpeed, AnimatorParameterType::Float},
+        {AnimatorHash::LimpingLegs, AnimatorParameterType::Float},
+        {AnimatorHash::Hit, AnimatorParameterType::Trigger},
+        {AnimatorHash::Win, AnimatorParameterType::Trigger},
+        {AnimatorHash::Lose, AnimatorParameterType::Trigger},
         {AnimatorHash::Land, AnimatorParameterType::Trigger}};
     for (int i = 0; i < 4; ++i) {
         SceneObject& skin = Skin(i);

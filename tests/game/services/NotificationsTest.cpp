@@ -1,3 +1,5 @@
+#include "game/services/Notifications.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/testing/RecordingNotifications.h"
 #include "engine/testing/TestWorld.h"
-#include "game/services/Notifications.h"
 
 using namespace game;
 using engine::DateTime;
@@ -119,7 +120,9 @@ TEST(DesktopNotifications, DeliversWhatIsDueWhileTheGameRunsAndClearsTheTray) {
     TestWorld w;
     std::vector<std::string> shown;
     auto backend = std::make_unique<engine::DesktopNotifications>(
-        [&](const engine::Notification& n, const engine::NotificationChannel& c) { shown.push_back(c.id + ":" + n.title); });
+        [&](const engine::Notification& n, const engine::NotificationChannel& c) {
+            shown.push_back(c.id + ":" + n.title);
+        });
     engine::DesktopNotifications& desktop = *backend;
     engine::NotificationService::Of(w.GetWorld()).SetBackend(std::move(backend));
     AndroidNotifications& n = Notifications::Instance();

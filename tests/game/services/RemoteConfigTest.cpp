@@ -1,3 +1,5 @@
+#include "game/services/RemoteConfig.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Application.h"
 #include "engine/testing/TestWorld.h"
-#include "game/services/RemoteConfig.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIAppRatingRequestPopup.h"
 #include "tests/game/ui/SmallLevel.h"
@@ -19,7 +20,8 @@ namespace {
 // The small level with a remote configuration whose table is given.
 void StartWith(TestWorld& w, const std::string& table) {
     engine::SceneLoader::LoadText(R"({"version": 1, "objects": [{"template": "Templates/[REMOTE-CONFIG]", "id": "rc",
-        "fields": {"DummyRemoteConfig": {"_testConfig": )" + table + "}}}]}",
+        "fields": {"DummyRemoteConfig": {"_testConfig": )" +
+                                      table + "}}}]}",
                                   "config.json");
     engine::SceneLoader::LoadText(game::testing::SmallLevel, "small.json");
     w.Step();
@@ -79,9 +81,8 @@ TEST(RemoteConfig, EveryNewSceneGetsTheValues) {
     TestWorld w;
     StartWith(w, R"({"rateme_enabled": "false"})");
     EXPECT_FALSE(PopupEnabled());
-    w.GetWorld().SetBuildScenes({{"Small", [](engine::Scene&) {
-                                      engine::SceneLoader::LoadText(game::testing::SmallLevel, "small.json");
-                                  }}});
+    w.GetWorld().SetBuildScenes(
+        {{"Small", [](engine::Scene&) { engine::SceneLoader::LoadText(game::testing::SmallLevel, "small.json"); }}});
     w.GetWorld().LoadScene(0);
     w.StepFrames(2);
     EXPECT_FALSE(PopupEnabled()) << "the new scene's popup is switched off too";

@@ -38,10 +38,11 @@ TEST(DummyAds, AShowReportsStartAndCompletionAroundItsLogAndIsDoneOnReturn) {
     const engine::Task<bool> is = ads.ShowInterstitial("y");
     EXPECT_TRUE(is.IsCompleted() && is.Result());
     EXPECT_EQ(interstitial, std::vector<bool>{true});
-    EXPECT_EQ(w.Messages(), (std::vector<std::string>{
-                                "ANALYTICS \u25BA Fake AdRewardedStart(x)", "ADS \u25BA Fake RV show x",
-                                "ANALYTICS \u25BA Fake AdRewardedCompleted(x)", "ANALYTICS \u25BA Fake AdInterstitialStart(y)",
-                                "ADS \u25BA Fake IS show y", "ANALYTICS \u25BA Fake AdInterstitialCompleted(y)"}));
+    EXPECT_EQ(w.Messages(),
+              (std::vector<std::string>{"ANALYTICS \u25BA Fake AdRewardedStart(x)", "ADS \u25BA Fake RV show x",
+                                        "ANALYTICS \u25BA Fake AdRewardedCompleted(x)",
+                                        "ANALYTICS \u25BA Fake AdInterstitialStart(y)", "ADS \u25BA Fake IS show y",
+                                        "ANALYTICS \u25BA Fake AdInterstitialCompleted(y)"}));
     EXPECT_EQ(ads.GetDebugStatus(),
               "Internet reachability: ReachableViaCarrierDataNetwork\nInitialized: True\nInterstitial ready: True\n"
               "Rewarded Video ready: True");

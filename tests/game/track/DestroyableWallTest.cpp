@@ -1,3 +1,5 @@
+#include "game/track/DestroyableWall.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "engine/render/components/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "game/gameplay/AnimatorHash.h"
-#include "game/track/DestroyableWall.h"
 #include "library/camera/TargetCamera.h"
 #include "tests/game/track/TrackStage.h"
 

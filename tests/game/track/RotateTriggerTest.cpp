@@ -1,12 +1,13 @@
+#include "game/track/RotateTrigger.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "engine/content/SceneLoader.h"
 #include "engine/base/Errors.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/math/Math.h"
-#include "game/track/RotateTrigger.h"
 #include "library/camera/TargetCamera.h"
 #include "tests/game/ui/SteeringFixture.h"
 
@@ -24,7 +25,8 @@ protected:
                                           Num(at.z) + R"(]}, "components": [
               {"type": "BoxCollider", "fields": {"_isTrigger": true, "_center": [0, 1, 0], "_size": [)" +
                                           Num(size.x) + ", " + Num(size.y) + ", " + Num(size.z) + R"(]}},
-              {"type": "RotateTrigger", "fields": {"_direction": )" + direction + "}}]}]}",
+              {"type": "RotateTrigger", "fields": {"_direction": )" +
+                                          direction + "}}]}]}",
                                       name + ".json");
     }
     static std::string Num(float v) { return std::to_string(v); }

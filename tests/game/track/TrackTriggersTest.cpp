@@ -26,7 +26,8 @@ std::string Zone(const std::string& name, const Vector3& at, const std::string& 
     return R"({"name": ")" + name + R"(", "transform": {"position": [)" + std::to_string(at.x) + ", " +
            std::to_string(at.y) + ", " + std::to_string(at.z) + R"(]},
       "components": [{"type": "BoxCollider", "fields": {"_isTrigger": true, "_center": [0, 1, 0], "_size": [2, 2, 1]}},
-                     )" + component + "]}";
+                     )" +
+           component + "]}";
 }
 
 // --- pickups
@@ -155,8 +156,8 @@ TEST_F(TapTriggerTest, ShowsTheFinisherAndHidesItAboutFiveScaledSecondsLaterLogg
 class PlayerTriggerTest : public ::testing::Test {
 protected:
     void Build(const std::string& fields) {
-        stage = std::make_unique<TrackStage>(
-            w, Zone("Zone", {0, 0, 10}, R"({"type": "PlayerTrigger", "fields": {)" + fields + "}}"));
+        stage = std::make_unique<TrackStage>(w, Zone("Zone", {0, 0, 10},
+                                                     R"({"type": "PlayerTrigger", "fields": {)" + fields + "}}"));
         zone = stage->Find("Zone").GetComponent<PlayerTrigger>();
         zone->OnPlayerEnter.AddListener([this] { enters.push_back(engine::Time::GameTime()); });
         zone->OnPlayerExit.AddListener([this] { exits.push_back(engine::Time::GameTime()); });

@@ -1,3 +1,5 @@
+#include "game/ui/GameUI.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,19 +17,18 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/events/EventTrigger.h"
+#include "engine/ui/widgets/Text.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInput.h"
-#include "engine/ui/widgets/Text.h"
-#include "game/ui/GameUI.h"
 #include "game/ui/UIBonus.h"
+#include "game/ui/UICanvasCameraSetup.h"
 #include "game/ui/UIEndScreen.h"
 #include "game/ui/UIFPS.h"
+#include "game/ui/UIFade.h"
 #include "game/ui/UIFinisherTap.h"
+#include "game/ui/UIPlayerInput.h"
 #include "game/ui/UISkin.h"
 #include "game/ui/VersionInfos.h"
-#include "game/ui/UICanvasCameraSetup.h"
-#include "game/ui/UIFade.h"
-#include "game/ui/UIPlayerInput.h"
 #include "library/camera/TargetCamera.h"
 
 using engine::testing::TestWorld;
@@ -209,10 +210,10 @@ TEST_F(GameUITest, ThePauseKeyShowsThePausedPanelWhilePaused) {
 TEST(GameUIPauseTest, PauseKeepsTheFirstStoredScaleAndResumesOnlyWhatItPaused) {
     struct Case {
         const char* name;
-        float before;       // the time scale when the steps start
-        bool pauseFirst;    // an earlier pause and resume at 0.5 stored a scale
-        bool steps[3];      // values given to IsTimePaused in turn
-        float after;        // the time scale at the end
+        float before;     // the time scale when the steps start
+        bool pauseFirst;  // an earlier pause and resume at 0.5 stored a scale
+        bool steps[3];    // values given to IsTimePaused in turn
+        float after;      // the time scale at the end
     };
     const Case cases[] = {
         {"paused twice, resumed once", 0.5f, false, {true, true, false}, 0.5f},

@@ -15,12 +15,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/math/Color.h"
 #include "engine/testing/TestWorld.h"
-#include "tests/game/ui/SmallLevel.h"
-#include "engine/ui/widgets/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/layout/RectTransform.h"
 #include "engine/ui/layout/RectTransformUtility.h"
+#include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Text.h"
 #include "engine/ui/widgets/UIImage.h"
 #include "game/core/Game.h"
@@ -33,6 +32,7 @@
 #include "game/ui/UIFPS.h"
 #include "game/ui/VersionInfos.h"
 #include "tests/game/ui/CallCounter.h"
+#include "tests/game/ui/SmallLevel.h"
 
 using engine::testing::TestWorld;
 using game::testing::CallCounter;
@@ -108,8 +108,8 @@ TEST_F(HudTest, TheGearDollShowsWhatTheFirstSkinWears) {
                            {"Chest", {"Gear Doll/Chest", nullptr}},
                            {"Gloves", {"Gear Doll/Arm L", "Gear Doll/Arm R"}},
                            {"Foot", {"Gear Doll/Leg L", "Gear Doll/Leg R"}}};
-    for (const char* path : {"Gear Doll/Head", "Gear Doll/Chest", "Gear Doll/Arm L", "Gear Doll/Arm R", "Gear Doll/Leg L",
-                             "Gear Doll/Leg R"})
+    for (const char* path : {"Gear Doll/Head", "Gear Doll/Chest", "Gear Doll/Arm L", "Gear Doll/Arm R",
+                             "Gear Doll/Leg L", "Gear Doll/Leg R"})
         EXPECT_FALSE(Hud(path).ActiveSelf()) << path;
     EXPECT_EQ(HudImage("Gear Doll/Head").GetSprite(), nullptr);
 
@@ -162,9 +162,10 @@ TEST_F(HudTest, IgnoredAreasAreSeenThroughTheCameraThatDrawsTheirCanvas) {
     doll->GetWorldCorners(corners);
     engine::Camera* camera = doll->Owner().GetComponentInParent<engine::Canvas>()->RootCanvas().EventCamera();
     ASSERT_NE(camera, nullptr);
-    const engine::Vector2 centre = engine::RectTransformUtility::WorldToScreenPoint(camera, (corners[0] + corners[2]) * 0.5f);
-    const std::vector<engine::Ref<engine::RectTransform>> rects{engine::Ref<engine::RectTransform>(
-        engine::RectTransform::Of(Hud("Gear Doll")))};
+    const engine::Vector2 centre =
+        engine::RectTransformUtility::WorldToScreenPoint(camera, (corners[0] + corners[2]) * 0.5f);
+    const std::vector<engine::Ref<engine::RectTransform>> rects{
+        engine::Ref<engine::RectTransform>(engine::RectTransform::Of(Hud("Gear Doll")))};
     EXPECT_TRUE(game::ui::UIEventTrigger::Contains(rects, centre));
     EXPECT_FALSE(game::ui::UIEventTrigger::Contains(rects, engine::Vector2(700, 100)));
 }
@@ -246,7 +247,9 @@ constexpr const char* CounterScene = R"({"version": 1, "objects": [
    ]}
 ]})";
 
-engine::Text& TextOf(TestWorld& w, const char* name) { return *w.GetWorld().FindObject(name)->GetComponent<engine::Text>(); }
+engine::Text& TextOf(TestWorld& w, const char* name) {
+    return *w.GetWorld().FindObject(name)->GetComponent<engine::Text>();
+}
 
 TEST(UIFPSTest, ShowsTheRoundedRateColouredByHowBadItIs) {
     const struct {
@@ -292,10 +295,10 @@ TEST(UIFPSTest, FormatsWithTwoDigitsAtLeastAndColoursAtTheBoundaries) {
         float fps;
         const char* text;
         engine::Color color;
-    } cases[] = {{7.4f, "FPS: 07", engine::Color::Red()},      {9.99f, "FPS: 10", engine::Color::Red()},
-                 {10.0f, "FPS: 10", engine::Color::Yellow()},  {29.9f, "FPS: 30", engine::Color::Yellow()},
-                 {30.0f, "FPS: 30", engine::Color::White()},   {59.6f, "FPS: 60", engine::Color::White()},
-                 {0.4f, "FPS: 00", engine::Color::Red()},      {144.0f, "FPS: 144", engine::Color::White()}};
+    } cases[] = {{7.4f, "FPS: 07", engine::Color::Red()},     {9.99f, "FPS: 10", engine::Color::Red()},
+                 {10.0f, "FPS: 10", engine::Color::Yellow()}, {29.9f, "FPS: 30", engine::Color::Yellow()},
+                 {30.0f, "FPS: 30", engine::Color::White()},  {59.6f, "FPS: 60", engine::Color::White()},
+                 {0.4f, "FPS: 00", engine::Color::Red()},     {144.0f, "FPS: 144", engine::Color::White()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fps);
         EXPECT_EQ(game::UIFPS::Format(c.fps), c.text);
@@ -378,8 +381,8 @@ TEST(GameUIEventTriggerTest, PressesAndReleasesOverIgnoredAreasFireNothing) {
         if (s.pointer == Mouse)
             input.PushMouseButton(0, s.down, s.x, s.y);
         else
-            input.PushTouch(s.pointer == Finger0 ? 0 : 1, s.down ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
-                            s.x, s.y);
+            input.PushTouch(s.pointer == Finger0 ? 0 : 1,
+                            s.down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, s.x, s.y);
         w.StepFrames(2);
         EXPECT_EQ(count("Downs"), s.downs);
         EXPECT_EQ(count("Ups"), s.ups);
@@ -405,7 +408,8 @@ TEST(GameUIEventTriggerTest, ContainsLooksThroughEveryRectangleAndSkipsMissingOn
     const struct {
         float x, y;
         bool inside;
-    } points[] = {{0, 0, true}, {199, 199, true}, {201, 100, false}, {600, 450, true}, {549, 450, false}, {400, 300, false}};
+    } points[] = {{0, 0, true},     {199, 199, true},  {201, 100, false},
+                  {600, 450, true}, {549, 450, false}, {400, 300, false}};
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
         EXPECT_EQ(game::ui::UIEventTrigger::Contains(rects, engine::Vector2(p.x, p.y)), p.inside);

@@ -1,3 +1,5 @@
+#include "game/ui/UIAdButton.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,7 +14,6 @@
 #include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Text.h"
 #include "game/services/Ads.h"
-#include "game/ui/UIAdButton.h"
 
 using namespace game;
 using engine::NetworkReachability;
@@ -94,7 +95,8 @@ TEST(UIAdButton, InteractableAndBadgeFollowTheWishTheServiceAndTheNetwork) {
         f.w.GetWorld().App().reachability = r.network;
         f.Button().SetIsInteractable(r.wish);
         f.w.StepSeconds(0.6);
-        const std::string where = std::string("wish ") + (r.wish ? "on" : "off") + ", ad " + (r.canShow ? "ready" : "not ready");
+        const std::string where =
+            std::string("wish ") + (r.wish ? "on" : "off") + ", ad " + (r.canShow ? "ready" : "not ready");
         EXPECT_EQ(f.UiButton().Interactable(), r.interactable) << where;
         EXPECT_EQ(f.Badge().ActiveSelf(), r.badge) << where;
         EXPECT_EQ(f.BadgeText(), r.text) << where;

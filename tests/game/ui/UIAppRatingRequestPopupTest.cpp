@@ -1,3 +1,5 @@
+#include "game/ui/UIAppRatingRequestPopup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "game/camera/GameCamera.h"
 #include "game/core/Game.h"
 #include "game/ui/GameUI.h"
-#include "game/ui/UIAppRatingRequestPopup.h"
 #include "tests/game/ui/SmallLevel.h"
 
 using namespace game;

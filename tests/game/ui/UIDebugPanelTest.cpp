@@ -1,3 +1,5 @@
+#include "game/ui/UIDebugPanel.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +19,6 @@
 #include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Text.h"
 #include "game/core/Game.h"
-#include "game/ui/UIDebugPanel.h"
 
 using engine::testing::TestWorld;
 using game::UIDebugPanel;
@@ -36,7 +37,9 @@ public:
         ops.push_back({"Locked", "void", {}, DebugAttribute{std::nullopt, 5, "CanUnlock"}, count});
         ops.push_back({"Broken", "void", {}, DebugAttribute{std::nullopt, 6, "NoSuchCheck"}, count});
         ops.push_back({"Typed", "void", {}, DebugAttribute{std::nullopt, 7, "CoinCount"}, count});
-        ops.push_back({"CanUnlock", "bool", {}, std::nullopt, [](UIDebugPanel& p) { return static_cast<TestDebugPanel&>(p).calls > 0; }});
+        ops.push_back({"CanUnlock", "bool", {}, std::nullopt, [](UIDebugPanel& p) {
+                           return static_cast<TestDebugPanel&>(p).calls > 0;
+                       }});
         ops.push_back({"CoinCount", "int", {}, std::nullopt, [](UIDebugPanel&) { return true; }});
         return ops;
     }
@@ -62,7 +65,9 @@ public:
     void Load(const char* type = "UIDebugPanel") {
         scene = PanelScene(type);
         const std::string* text = &scene;
-        w.GetWorld().SetBuildScenes({engine::SceneDefinition{"Debug", [text](engine::Scene&) { engine::SceneLoader::LoadText(*text, "debug"); }}});
+        w.GetWorld().SetBuildScenes({engine::SceneDefinition{"Debug", [text](engine::Scene&) {
+                                                                 engine::SceneLoader::LoadText(*text, "debug");
+                                                             }}});
         w.GetWorld().LoadSceneNow(0);
         w.Step();
     }
@@ -71,10 +76,13 @@ public:
     engine::Transform& Buttons() { return *Root().GetTransform().Find("Panel/Buttons"); }
     std::vector<std::string> Children() {
         std::vector<std::string> names;
-        for (std::size_t i = 0; i < Buttons().ChildCount(); ++i) names.emplace_back(Buttons().GetChild(i).Owner().Name());
+        for (std::size_t i = 0; i < Buttons().ChildCount(); ++i)
+            names.emplace_back(Buttons().GetChild(i).Owner().Name());
         return names;
     }
-    engine::Button& ButtonNamed(const std::string& name) { return *Buttons().Find(name)->Owner().GetComponent<engine::Button>(); }
+    engine::Button& ButtonNamed(const std::string& name) {
+        return *Buttons().Find(name)->Owner().GetComponent<engine::Button>();
+    }
     std::string Label(const std::string& name) {
         return Buttons().Find(name)->Owner().GetComponentInChildren<engine::Text>(true)->GetText();
     }
@@ -150,7 +158,8 @@ TEST_F(UIDebugPanelTest, OperationsAreSortedCheckedAndValidated) {
     EXPECT_EQ(Label("AddCoins Button"), "Coins!");
     EXPECT_EQ(w.CountLogs("Debug method \"SetLevel\" has been skipped: Contains non-optional parameter(s)"), 1u);
     EXPECT_EQ(w.CountLogs("Wrong validator function name \"NoSuchCheck\" for debug button \"Broken\""), 1u);
-    EXPECT_EQ(w.CountLogs("Wrong validator function return type \"int\" for validator \"CoinCount\", bool expected"), 1u);
+    EXPECT_EQ(w.CountLogs("Wrong validator function return type \"int\" for validator \"CoinCount\", bool expected"),
+              1u);
     EXPECT_FALSE(ButtonNamed("Locked Button").Interactable());
     EXPECT_TRUE(ButtonNamed("Broken Button").Interactable());
 

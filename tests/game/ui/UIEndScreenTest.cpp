@@ -1,3 +1,5 @@
+#include "game/ui/UIEndScreen.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,14 +12,13 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
-#include "tests/game/ui/SmallLevel.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/layout/RectTransform.h"
 #include "engine/ui/layout/RectTransformUtility.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/ui/GameUI.h"
-#include "game/ui/UIEndScreen.h"
+#include "tests/game/ui/SmallLevel.h"
 
 using engine::testing::TestWorld;
 

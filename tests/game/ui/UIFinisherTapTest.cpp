@@ -1,3 +1,5 @@
+#include "game/ui/UIFinisherTap.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "engine/input/InputSystem.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/widgets/UIImage.h"
-#include "game/ui/UIFinisherTap.h"
 
 using engine::TouchPhase;
 using engine::Vector3;

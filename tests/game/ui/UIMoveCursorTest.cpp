@@ -1,3 +1,5 @@
+#include "game/ui/UIMoveCursor.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/content/SceneLoader.h"
@@ -5,7 +7,6 @@
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/layout/RectTransform.h"
-#include "game/ui/UIMoveCursor.h"
 #include "game/ui/UIMoveCursorInput.h"
 
 namespace game {
@@ -68,9 +69,9 @@ TEST_F(UIMoveCursorTest, TheCursorStaysWithinAQuarterOfItsAreaAndTheDirectionWit
     };
     const Case cases[] = {
         {{100, 0}, {0.75f, 0.5f}, {1, 0}},          // the area's right edge: clamped from (1, 0)
-        {{25, 0}, {0.625f, 0.5f}, {0.5f, 0}},        // inside: as far as the finger
-        {{0, -300}, {0.5f, 0.25f}, {0, -1}},         // far below
-        {{-60, 80}, {0.35f, 0.7f}, {-0.6f, 0.8f}},   // clamped keeping its direction
+        {{25, 0}, {0.625f, 0.5f}, {0.5f, 0}},       // inside: as far as the finger
+        {{0, -300}, {0.5f, 0.25f}, {0, -1}},        // far below
+        {{-60, 80}, {0.35f, 0.7f}, {-0.6f, 0.8f}},  // clamped keeping its direction
         {{0, 0}, {0.5f, 0.5f}, {0, 0}},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "game/ui/UISettings.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,7 +29,6 @@
 #include "game/ui/GameUI.h"
 #include "game/ui/LegalConstants.h"
 #include "game/ui/UIPlayerInput.h"
-#include "game/ui/UISettings.h"
 
 using engine::testing::TestWorld;
 using game::Settings;
@@ -48,8 +49,9 @@ protected:
     void SetUp() override { Start(); }
     void Start() {
         w.SetScreen(750, 1334);
-        w.GetWorld().SetBuildScenes(
-            {engine::SceneDefinition{"Level", [](engine::Scene&) { engine::SceneLoader::LoadText(Level1Head, "level"); }}});
+        w.GetWorld().SetBuildScenes({engine::SceneDefinition{"Level", [](engine::Scene&) {
+                                                                 engine::SceneLoader::LoadText(Level1Head, "level");
+                                                             }}});
         w.GetWorld().LoadSceneNow(0);
         w.Step();
     }
@@ -91,7 +93,8 @@ TEST_F(UISettingsTest, TheHudButtonOpensTheScreenAndDoneClosesIt) {
     ASSERT_TRUE(Screen().ActiveSelf());
     EXPECT_TRUE(UI().IsHUDHidden());
     EXPECT_FALSE(UI().ControlEnabled());
-    EXPECT_EQ(Part("Panel/Version").GetComponent<engine::Text>()->GetText(), "Version " + engine::Application::Version());
+    EXPECT_EQ(Part("Panel/Version").GetComponent<engine::Text>()->GetText(),
+              "Version " + engine::Application::Version());
 
     Tap(Part("Panel/Close Button"));
     EXPECT_FALSE(Screen().ActiveSelf());

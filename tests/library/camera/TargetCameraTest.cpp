@@ -1,3 +1,5 @@
+#include "library/camera/TargetCamera.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/SceneLoader.h"
 #include "engine/base/Errors.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -15,7 +17,6 @@
 #include "engine/math/Bounds.h"
 #include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
-#include "library/camera/TargetCamera.h"
 
 using engine::Vector3;
 using engine::testing::TestWorld;
@@ -136,9 +137,9 @@ TEST_F(TargetCameraTest, ShakeDurationIsCutButNeverLengthenedAndFadesAfterwards)
         float second;  // the shake started on top
         float visibleUntil;
     };
-    for (const Case c : {Case{"longer keeps the running 0.5", 0.5f, 2.0f, 0.5f + 0.901f},
-                         Case{"shorter cuts to 0.2", 0.5f, 0.2f, 0.2f + 0.901f},
-                         Case{"on a still rig", 0.0f, 0.3f, 0.3f + 0.901f}}) {
+    for (const Case c :
+         {Case{"longer keeps the running 0.5", 0.5f, 2.0f, 0.5f + 0.901f},
+          Case{"shorter cuts to 0.2", 0.5f, 0.2f, 0.2f + 0.901f}, Case{"on a still rig", 0.0f, 0.3f, 0.3f + 0.901f}}) {
         SCOPED_TRACE(c.name);
         w.Restart();
         Load();

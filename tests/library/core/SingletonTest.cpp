@@ -1,16 +1,17 @@
+#include "library/core/Singleton.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/testing/TestWorld.h"
-#include "library/core/Singleton.h"
 
 using namespace engine;
 using library::Singleton;

@@ -138,14 +138,15 @@ TEST(AnimatedPropertiesTest, RotatorsTurnAtTheirRate) {
     engine::SceneObject& o = c.world.Create("Gem");
     o.AddComponent<SelfRotate>();
     c.Seconds(1.0);
-    EXPECT_NEAR(engine::Quaternion::Angle(o.GetTransform().LocalRotation(), engine::Quaternion::Euler(0, 30, 0)), 0, 0.01f)
+    EXPECT_NEAR(engine::Quaternion::Angle(o.GetTransform().LocalRotation(), engine::Quaternion::Euler(0, 30, 0)), 0,
+                0.01f)
         << "30 degrees a second about the local y axis";
 
     engine::SceneObject& spinner = c.world.Create("Spinner");
     spinner.AddComponent<AutoRotate>().RotationSpeed = Vector3(0, 0, 90);
     c.Seconds(1.0);
-    EXPECT_NEAR(engine::Quaternion::Angle(spinner.GetTransform().LocalRotation(), engine::Quaternion::Euler(0, 0, 90)), 0,
-                0.01f);
+    EXPECT_NEAR(engine::Quaternion::Angle(spinner.GetTransform().LocalRotation(), engine::Quaternion::Euler(0, 0, 90)),
+                0, 0.01f);
 
     auto& other = c.world.Create("Nowhere").AddComponent<SelfRotate>();
     other.Axis = static_cast<SelfRotate::AxisType>(7);

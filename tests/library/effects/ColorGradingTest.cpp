@@ -1,3 +1,5 @@
+#include "library/effects/ColorGrading.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,14 +10,13 @@
 #include <vector>
 
 #include "engine/content/AssetDirectory.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/assets/Material.h"
+#include "engine/render/assets/Primitives.h"
 #include "engine/render/assets/RenderAssetLoaders.h"
 #include "engine/render/assets/Shader.h"
 #include "engine/render/components/MeshRenderer.h"
-#include "engine/render/assets/Primitives.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/QualitySettings.h"
-#include "library/effects/ColorGrading.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 using engine::Color;
@@ -52,18 +53,43 @@ TEST(ColorGradingTest, SettingsBecomeTheShaderValuesAndKeywords) {
     const std::vector<GradeCase> cases = {
         {"defaults", [](ColorGrading&) {}, {}},
         {"hue 180", [](ColorGrading& g) { g.Main.Hue = 180; },
-         [] { Expected e; e.hueCos = -1, e.hueSin = 0, e.hueVector = 1.1547f; return e; }()},
+         [] {
+             Expected e;
+             e.hueCos = -1, e.hueSin = 0, e.hueVector = 1.1547f;
+             return e;
+         }()},
         {"tint times intensity, all four channels",
          [](ColorGrading& g) { g.Main.Color = Color(1, 0.5f, 0.25f, 1), g.Main.ColorIntensity = 2; },
-         [] { Expected e; e.color = Color(2, 1, 0.5f, 2); return e; }()},
+         [] {
+             Expected e;
+             e.color = Color(2, 1, 0.5f, 2);
+             return e;
+         }()},
         {"contrast, brightness, saturation",
          [](ColorGrading& g) { g.Main.Contrast = 0.2f, g.Main.Brightness = -0.4f, g.Main.Saturation = -1; },
-         [] { Expected e; e.contrast = 1.2f, e.brightness = 0.3f, e.saturation = 0; return e; }()},
+         [] {
+             Expected e;
+             e.contrast = 1.2f, e.brightness = 0.3f, e.saturation = 0;
+             return e;
+         }()},
         {"sharpness 0.5", [](ColorGrading& g) { g.Sharpness = 0.5f; },
-         [] { Expected e; e.sharpen = true, e.central = 2.6f, e.side = 0.4f; return e; }()},
-        {"blur 1.5", [](ColorGrading& g) { g.Blur = 1.5f; }, [] { Expected e; e.blur = true, e.blurValue = 1.5f; return e; }()},
+         [] {
+             Expected e;
+             e.sharpen = true, e.central = 2.6f, e.side = 0.4f;
+             return e;
+         }()},
+        {"blur 1.5", [](ColorGrading& g) { g.Blur = 1.5f; },
+         [] {
+             Expected e;
+             e.blur = true, e.blurValue = 1.5f;
+             return e;
+         }()},
         {"vignette 0.3, softness 0.2", [](ColorGrading& g) { g.VignetteAmount = 0.3f, g.VignetteSoftness = 0.2f; },
-         [] { Expected e; e.vignette = true, e.vignetteAmount = 0.7f, e.vignetteSoftness = 0.5f; return e; }()},
+         [] {
+             Expected e;
+             e.vignette = true, e.vignetteAmount = 0.7f, e.vignetteSoftness = 0.5f;
+             return e;
+         }()},
     };
     engine::testing::TestWorld world;
     engine::AssetDirectory::SetRoot(Assets());

@@ -1,11 +1,12 @@
+#include "library/foundation/Extenders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "engine/testing/TestWorld.h"
-#include "library/foundation/Extenders.h"
 #include "engine/serialization/JsonSerializer.h"
+#include "engine/testing/TestWorld.h"
 #include "library/foundation/MinMaxFloat.h"
 
 using namespace library;

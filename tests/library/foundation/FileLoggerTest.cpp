@@ -1,3 +1,5 @@
+#include "library/foundation/FileLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Errors.h"
 #include "engine/core/Application.h"
 #include "engine/core/DateTime.h"
-#include "engine/base/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/testing/TestWorld.h"
-#include "library/foundation/FileLogger.h"
 
 using engine::DateTime;
 using engine::LogType;
@@ -80,7 +81,8 @@ TEST(FileLoggerTest, TextEntriesAndHtmlRowsHaveTheirExactFormats) {
          "<div class=\"log-message-stacktrace\">  </div></td></tr>\n"},
         {"an exception with its stack trace, five and a half hours west", "Boom: a<b & \"c\"",
          "at Game.Start ()\nat Engine.Run ()\n\n", LogType::Exception, -(5 * Hour + 30 * DateTime::TicksPerMinute),
-         "[2024/01/31 14:05:09.123 (UTC-05:30)] EXCEPTION | Boom: a<b & \"c\"\n  at Game.Start ()\n  at Engine.Run ()\n",
+         "[2024/01/31 14:05:09.123 (UTC-05:30)] EXCEPTION | Boom: a<b & \"c\"\n  at Game.Start ()\n  at Engine.Run "
+         "()\n",
          "<tr class=\"EXCEPTION\"><td class=\"log-time\">2024/01/31 14:05:09.123<br>UTC-05:30</td>"
          "<td class=\"log-type\">EXCEPTION</td><td class=\"log-message\">Boom: a&lt;b &amp; &quot;c&quot;<br>"
          "<div class=\"log-message-stacktrace\">  at Game.Start ()<br>  at Engine.Run ()</div></td></tr>\n"},
@@ -89,8 +91,9 @@ TEST(FileLoggerTest, TextEntriesAndHtmlRowsHaveTheirExactFormats) {
          "<tr class=\"ERROR\"><td class=\"log-time\">2024/01/31 14:05:09.123<br>UTC-05:00</td>"
          "<td class=\"log-type\">ERROR</td><td class=\"log-message\">first<br>second<br>"
          "<div class=\"log-message-stacktrace\">  x</div></td></tr>\n"},
-        {"an assert with Latin-1 letters and an apostrophe", "caf\xC3\xA9 \xC2\xA0it's \xE2\x82\xAC", "", LogType::Assert,
-         0, "[2024/01/31 14:05:09.123 (UTC+00:00)] ASSERT | caf\xC3\xA9 \xC2\xA0it's \xE2\x82\xAC\n  \n",
+        {"an assert with Latin-1 letters and an apostrophe", "caf\xC3\xA9 \xC2\xA0it's \xE2\x82\xAC", "",
+         LogType::Assert, 0,
+         "[2024/01/31 14:05:09.123 (UTC+00:00)] ASSERT | caf\xC3\xA9 \xC2\xA0it's \xE2\x82\xAC\n  \n",
          "<tr class=\"ASSERT\"><td class=\"log-time\">2024/01/31 14:05:09.123<br>UTC+00:00</td>"
          "<td class=\"log-type\">ASSERT</td><td class=\"log-message\">caf&#233; &#160;it&#39;s \xE2\x82\xAC<br>"
          "<div class=\"log-message-stacktrace\">  </div></td></tr>\n"},
@@ -120,13 +123,15 @@ TEST(FileLoggerTest, HostileTextComesOutInertInTheHtmlLog) {
         // Everything the message and stack trace put into the row, with the row's own markup cut out.
         std::string cells = row;
         for (const char* own : {"<tr class=\"ERROR\">", "<td class=\"log-time\">", "<td class=\"log-type\">",
-                                "<td class=\"log-message\">", "<div class=\"log-message-stacktrace\">", "</div>", "</td>",
-                                "</tr>", "<br>"}) {
-            for (auto at = cells.find(own); at != std::string::npos; at = cells.find(own)) cells.erase(at, std::strlen(own));
+                                "<td class=\"log-message\">", "<div class=\"log-message-stacktrace\">", "</div>",
+                                "</td>", "</tr>", "<br>"}) {
+            for (auto at = cells.find(own); at != std::string::npos; at = cells.find(own))
+                cells.erase(at, std::strlen(own));
         }
         EXPECT_EQ(cells.find_first_of("<>\"'"), std::string::npos) << cells;
         EXPECT_TRUE(ValidUtf8(row)) << row;
-        for (const char c : cells) EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) << int(c);
+        for (const char c : cells)
+            EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) << int(c);
         EXPECT_EQ(cells.find("\xC2\x85"), std::string::npos);
         EXPECT_EQ(Count(row, "<tr"), 1u);
     }
@@ -178,7 +183,8 @@ TEST(FileLoggerTest, TestLogWritesEightLinesOfEachLevel) {
         const auto start = t.rfind("] ", at) + 2;
         kinds.push_back(t.substr(start, at - start));
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"LOG", "LOG", "WARNING", "WARNING", "ERROR", "ERROR", "EXCEPTION", "EXCEPTION"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"LOG", "LOG", "WARNING", "WARNING", "ERROR", "ERROR", "EXCEPTION",
+                                               "EXCEPTION"}));
     EXPECT_EQ(Count(Read(FileLogger::PlayerHtmlLogsPath()), "<tr class=\"EXCEPTION\">"), 2u);
 }
 
@@ -191,7 +197,8 @@ TEST(FileLoggerTest, AFailingWriteGoesToStandardOutputAndTheGameGoesOn) {
     EXPECT_NO_THROW(engine::Log::Warning("also lost"));
     lw.w.Step();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Count(out, "Exception during logging to text file: Cannot open '" + FileLogger::PlayerLogsPath()), 2u) << out;
+    EXPECT_EQ(Count(out, "Exception during logging to text file: Cannot open '" + FileLogger::PlayerLogsPath()), 2u)
+        << out;
     EXPECT_TRUE(lw.w.HasLogContaining("also lost"));
 }
 

@@ -227,7 +227,7 @@ TEST_F(OffMeshLinkLevel, NextCornerIndexContinuesAtTheLink) {
     const Case cases[] = {
         {{{-5, 0, 2}, {0, 0, 1}, s, e, {8, 0, 3}}, {2, 0, 0.5f}, 2},  // before the link
         {{{-5, 0, 2}, {0, 0, 1}, s, e, {8, 0, 3}}, {5, 0, 0}, 3},     // between its ends
-        {{{-5, 0, 2}, {8, 0, 3}}, {2, 0, 0}, 2},                       // no corner at the link
+        {{{-5, 0, 2}, {8, 0, 3}}, {2, 0, 0}, 2},                      // no corner at the link
         {{{-5, 0, 2}, {8, 0, 3}}, {5, 0, 0}, 3},
     };
     for (const Case& c : cases)

@@ -60,7 +60,8 @@ TEST_F(NavigationLevel, SamplePositionFlattensToTheGroundPlane) {
     AddFloor(-10, 10, -10, 10);
     Navigation& navigation = Navigation::Instance();
     const auto small = NavigationAgent::SizeType::Small;
-    EXPECT_EQ(navigation.SamplePosition(Vector3(3, 7, 4), small, false, 20), Vector3(3, 7, 4)) << "not built: unchanged";
+    EXPECT_EQ(navigation.SamplePosition(Vector3(3, 7, 4), small, false, 20), Vector3(3, 7, 4))
+        << "not built: unchanged";
     Build();
     struct Case {
         Vector3 at;
@@ -92,7 +93,7 @@ TEST_F(NavigationLevel, EverySizeGetsAMeshAndPlansAroundWalls) {
     for (int32_t size = 0; size < 3; ++size) {
         NavMeshPath path;
         ASSERT_TRUE(Navigation::Instance().CalculatePath(Vector3(-5, 0, 0), Vector3(5, 0, 0), path,
-                                                        static_cast<NavigationAgent::SizeType>(size), false))
+                                                         static_cast<NavigationAgent::SizeType>(size), false))
             << size;
         EXPECT_EQ(path.Status(), NavMeshPathStatus::PathComplete) << size;
         float maxZ = 0;

@@ -1,3 +1,5 @@
+#include "library/pool/Pool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/testing/TestWorld.h"
-#include "library/pool/Pool.h"
 #include "library/pool/PoolItem.h"
 #include "library/pool/PoolItemPreloader.h"
 #include "library/pool/SerializedPoolItem.h"
@@ -87,7 +88,7 @@ TEST_F(PoolTest, AReturnedCopyIsHandedOutAgainAndTheOriginalIsNeverHandedOut) {
     P().Unspawn(second);
     EXPECT_EQ(&P().Spawn(original), &second);
     EXPECT_EQ(gSteps, (std::vector<std::string>{"spawn live", "unspawn live", "spawn live", "spawn live",
-                                                 "unspawn live", "unspawn live", "spawn live"}));
+                                                "unspawn live", "unspawn live", "spawn live"}));
 }
 
 // Each form, for a fresh clone and for a copy that comes back from the pool after it was left
@@ -138,7 +139,8 @@ TEST_F(PoolTest, EachSpawnFormPlacesNewAndReusedCopies) {
             engine::Transform& t = copy->GetTransform();
             const engine::Transform* parent = t.Parent();
             EXPECT_EQ(parent != nullptr ? &parent->Owner() : nullptr, expected.parent);
-            EXPECT_TRUE(t.Position() == expected.position) << t.Position().x << " " << t.Position().y << " " << t.Position().z;
+            EXPECT_TRUE(t.Position() == expected.position)
+                << t.Position().x << " " << t.Position().y << " " << t.Position().z;
             EXPECT_TRUE(t.LocalPosition() == expected.localPosition)
                 << t.LocalPosition().x << " " << t.LocalPosition().y << " " << t.LocalPosition().z;
             if (form.starts_with("position")) {
@@ -185,7 +187,7 @@ TEST_F(PoolTest, PreloadFillsUpToTheCapAndRunsTheActivationStepsOnlyWhenForced) 
     CountingItem& original = MakeOriginal(false);
     P().Preload(original, 2, true, -1);
     EXPECT_EQ(gSteps, (std::vector<std::string>{"spawn preloading", "unspawn preloading", "spawn preloading",
-                                                 "unspawn preloading"}));
+                                                "unspawn preloading"}));
     EXPECT_FALSE(P().IsPreloading());
     // Preloaded copies wait inactive and are handed out like returned ones.
     CountingItem& copy = P().Spawn(original);
@@ -315,7 +317,8 @@ TEST_F(PoolTest, AnItemGivenBackWithoutAPoolDoesNotMakeOne) {
 
 // The preloader from a scene file: its lines, both kinds, then it removes itself.
 std::string PreloaderScene(bool withPool) {
-    return std::string(R"({"version": 1, "objects": [)") + (withPool ? R"({"name": "[POOL]", "components": [{"type": "Pool"}]},)" : "") +
+    return std::string(R"({"version": 1, "objects": [)") +
+           (withPool ? R"({"name": "[POOL]", "components": [{"type": "Pool"}]},)" : "") +
            R"(
         {"name": "Popup", "active": false, "components": [{"type": "CountingItem", "id": "popup"}]},
         {"name": "Spark", "active": false, "components": [{"type": "SerializedPoolItem", "id": "spark"}]},

@@ -1,3 +1,5 @@
+#include "library/shapes/ConeCollider.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "engine/render/assets/Mesh.h"
 #include "engine/testing/TestWorld.h"
 #include "library/effects/TriggerListener.h"
-#include "library/shapes/ConeCollider.h"
 
 using engine::Vector3;
 using engine::testing::TestWorld;

@@ -67,29 +67,45 @@ public:
     static std::vector<CountCase> Cases() {
         return {
             {"circle r 1", [](ShapesTest& t) -> Shape& { return t.Make<CircleShape>(); }, 32, 90, {32}},
-            {"circle r 0.05 (minimum)", [](ShapesTest& t) -> Shape& {
+            {"circle r 0.05 (minimum)",
+             [](ShapesTest& t) -> Shape& {
                  auto& c = t.Make<CircleShape>();
                  c.SetRadius(0.05f);
                  return c;
-             }, 3, 3, {3}},
+             },
+             3,
+             3,
+             {3}},
             {"solid cone r 4, 90 degrees", [](ShapesTest& t) -> Shape& { return t.Make<ConeShape>(); }, 33, 93, {33}},
-            {"cut-out cone, inner 1", [](ShapesTest& t) -> Shape& {
+            {"cut-out cone, inner 1",
+             [](ShapesTest& t) -> Shape& {
                  auto& c = t.Make<ConeShape>();
                  c.SetInnerRadius(1);
                  return c;
-             }, 64, 186, {64}},
-            {"cone 1 degree, r 1 (one segment)", [](ShapesTest& t) -> Shape& {
+             },
+             64,
+             186,
+             {64}},
+            {"cone 1 degree, r 1 (one segment)",
+             [](ShapesTest& t) -> Shape& {
                  auto& c = t.Make<ConeShape>();
                  c.Set(1, 0, 1);
                  return c;
-             }, 3, 3, {3}},
+             },
+             3,
+             3,
+             {3}},
             {"rectangle", [](ShapesTest& t) -> Shape& { return t.Make<RectangleShape>(); }, 4, 6, {4}},
             {"ring r 1, width 0.3", [](ShapesTest& t) -> Shape& { return t.Make<RingShape>(); }, 26, 72, {8, 16}},
-            {"ring r 16, width 0.3", [](ShapesTest& t) -> Shape& {
+            {"ring r 16, width 0.3",
+             [](ShapesTest& t) -> Shape& {
                  auto& r = t.Make<RingShape>();
                  r.SetRadius(16);
                  return r;
-             }, 308, 918, {102, 204}},
+             },
+             308,
+             918,
+             {102, 204}},
         };
     }
 };

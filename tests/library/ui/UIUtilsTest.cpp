@@ -1,3 +1,5 @@
+#include "library/ui/UIUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Text.h"
-#include "library/ui/UIUtils.h"
 
 using engine::testing::TestWorld;
 using library::UIUtils;

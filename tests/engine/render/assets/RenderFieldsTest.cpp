@@ -1,24 +1,24 @@
 // The renderer's components as scene files write them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
+#include <unistd.h>
+
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Cloner.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/base/Errors.h"
 #include "engine/render/assets/Primitives.h"
+#include "engine/render/assets/RenderTexture.h"
+#include "engine/render/assets/Texture2D.h"
 #include "engine/render/components/Camera.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/LineRenderer.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/ParticleSystem.h"
-#include "engine/render/assets/RenderTexture.h"
 #include "engine/render/components/SpriteRenderer.h"
-#include "engine/render/assets/Texture2D.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace engine::testing {
@@ -135,10 +135,12 @@ TEST(RenderFieldsTest, RenderersTakeMaterialsMeshesSpritesAndTargetsByResourcePa
          "fragment": "uniform vec4 _Tint; layout(location = 0) out vec4 o_Color; void main() { o_Color = _Tint; }",
          "blend": "Alpha", "zWrite": false, "keywords": ["GLOW"]}],
         "defaults": {"_Tint": [1, 0, 0, 1]}})");
-    assets.Write("Materials/Track.mat.json", R"({"shader": "Standard", "color": "#336699", "mainTexture": "Textures/Coin",
+    assets.Write("Materials/Track.mat.json",
+                 R"({"shader": "Standard", "color": "#336699", "mainTexture": "Textures/Coin",
         "floats": {"_Stencil": 2}, "keywords": ["BLUR"], "renderQueue": 2450})");
     assets.Write("Materials/Glow.mat.json", R"({"shader": "Shaders/Tint"})");
-    assets.Write("Meshes/Tile.mesh.json", R"({"vertices": [[0,0,0],[0,0,1],[1,0,1],[1,0,0]], "triangles": [0,1,2,0,2,3]})");
+    assets.Write("Meshes/Tile.mesh.json",
+                 R"({"vertices": [[0,0,0],[0,0,1],[1,0,1],[1,0,0]], "triangles": [0,1,2,0,2,3]})");
     assets.Write("Meshes/Box.mesh.json", R"({"primitive": "Cube"})");
     assets.Write("Meshes/Pebble.mesh.json", R"({"primitive": "Sphere", "rings": 6, "segments": 8})");
     assets.Write("Sprites/Coin.sprite.json", R"({"texture": "Textures/Coin", "pixelsPerUnit": 2})");
@@ -164,7 +166,8 @@ TEST(RenderFieldsTest, RenderersTakeMaterialsMeshesSpritesAndTargetsByResourcePa
     EXPECT_TRUE(track->IsKeywordEnabled("BLUR"));
     EXPECT_EQ(track->RenderQueueValue(), 2450);
     ASSERT_NE(track->MainTexture(), nullptr);
-    EXPECT_EQ(dynamic_cast<const Texture2D*>(track->MainTexture())->GetPixel(0, 0).ToColor32(), Color32(255, 200, 0, 255));
+    EXPECT_EQ(dynamic_cast<const Texture2D*>(track->MainTexture())->GetPixel(0, 0).ToColor32(),
+              Color32(255, 200, 0, 255));
     const Material* glow = renderer->SharedMaterials()[1].get();
     EXPECT_EQ(glow->GetShader()->Name(), "Test/Tint");
     EXPECT_EQ(glow->RenderQueueValue(), 3000);

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-#include "engine/render/backend/BuiltinShaders.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/components/Light.h"
-#include "engine/render/assets/Material.h"
-#include "engine/render/components/MeshFilter.h"
-#include "engine/render/components/MeshRenderer.h"
-#include "engine/render/assets/Primitives.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/assets/Material.h"
+#include "engine/render/assets/Primitives.h"
 #include "engine/render/assets/RenderTexture.h"
+#include "engine/render/backend/BuiltinShaders.h"
+#include "engine/render/components/Light.h"
+#include "engine/render/components/MeshFilter.h"
+#include "engine/render/components/MeshRenderer.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace engine::testing {
@@ -291,8 +291,7 @@ TEST(GlRenderTest, EveryBuiltinShaderCompilesAsGlslEs300) {
     GlWorld gl(8, 8, true);
     GR_REQUIRE_GL(gl);
     if (!gl.gl->IsGles()) GTEST_SKIP() << "no OpenGL ES context here: " << gl.gl->DeviceDescription();
-    for (const auto& shader : BuiltinShaders::Create())
-        EXPECT_EQ(gl.gl->Compile(*shader), "") << shader->Name();
+    for (const auto& shader : BuiltinShaders::Create()) EXPECT_EQ(gl.gl->Compile(*shader), "") << shader->Name();
     EXPECT_EQ(gl.gl->Compile(*InvertShader(), {"INVERT"}), "");
 }
 

@@ -4,13 +4,13 @@
 #include <span>
 
 #include "engine/base/Errors.h"
-#include "engine/render/components/LineRenderer.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
-#include "engine/render/components/ParticleCollisionWorld.h"
-#include "engine/render/components/ParticleSystem.h"
 #include "engine/render/assets/Primitives.h"
 #include "engine/render/assets/Shader.h"
+#include "engine/render/components/LineRenderer.h"
+#include "engine/render/components/ParticleCollisionWorld.h"
+#include "engine/render/components/ParticleSystem.h"
 #include "engine/render/components/TrailRenderer.h"
 #include "tests/engine/render/RenderTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/components/Camera.h"
-#include "engine/ui/widgets/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Mask.h"
 #include "engine/ui/widgets/Toggle.h"
 #include "engine/ui/widgets/ToggleGroup.h"
@@ -127,8 +127,8 @@ TEST_F(PointerEventTest, OneFingerPressDragRelease) {
     Lift(0, 430, 310);
     tw.Step();
     // The trigger took both the press and the drag, so released over itself it is clicked too.
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"drag:0@430,310", "up:0@430,310", "click:0@430,310",
-                                                   "end:0@430,310", "exit:0@430,310"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"drag:0@430,310", "up:0@430,310", "click:0@430,310", "end:0@430,310",
+                                                   "exit:0@430,310"}));
     log.lines.clear();
 
     Press(0, 300, 300);
@@ -167,8 +167,8 @@ TEST_F(PointerEventTest, TwoFingersEachGetTheirOwnSequence) {
     EXPECT_EQ(leftLog.lines, (std::vector<std::string>{"down:0@200,300", "drag:0@230,300", "drag:0@240,310",
                                                        "up:0@240,310", "click:0@240,310"}));
     // Released over another object: no click.
-    EXPECT_EQ(rightLog.lines, (std::vector<std::string>{"down:1@600,300", "drag:1@560,280", "drag:1@540,280",
-                                                        "up:1@300,280"}));
+    EXPECT_EQ(rightLog.lines,
+              (std::vector<std::string>{"down:1@600,300", "drag:1@560,280", "drag:1@540,280", "up:1@300,280"}));
     // The press camera of an overlay canvas is none.
     EXPECT_EQ(UI().Events().FindPointer(0), nullptr);
 }
@@ -293,8 +293,10 @@ TEST_F(PointerEventTest, EventsCarryThePressCameraOfTheirCanvas) {
     UIImage& area = ImageAt("area", Root(), {0, 0}, {200, 200});
     std::vector<Camera*> cameras;
     std::vector<bool> overUI;
-    area.Owner().AddComponent<EventTrigger>().AddEntry(EventTriggerType::PointerDown).callback.AddListener(
-        [&](PointerEventData& d) { cameras.push_back(d.PressEventCamera()); });
+    area.Owner()
+        .AddComponent<EventTrigger>()
+        .AddEntry(EventTriggerType::PointerDown)
+        .callback.AddListener([&](PointerEventData& d) { cameras.push_back(d.PressEventCamera()); });
     Press(0, 400, 300);
     tw.Step();
     overUI.push_back(UI().Events().IsPointerOverUI(0));

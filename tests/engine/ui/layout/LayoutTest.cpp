@@ -5,8 +5,8 @@
 #include "engine/ui/layout/ContentSizeFitter.h"
 #include "engine/ui/layout/HorizontalLayoutGroup.h"
 #include "engine/ui/layout/LayoutElement.h"
-#include "engine/ui/widgets/Text.h"
 #include "engine/ui/layout/VerticalLayoutGroup.h"
+#include "engine/ui/widgets/Text.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 namespace engine {

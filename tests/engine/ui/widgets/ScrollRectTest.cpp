@@ -1,7 +1,8 @@
+#include "engine/ui/widgets/ScrollRect.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/widgets/Mask.h"
-#include "engine/ui/widgets/ScrollRect.h"
 #include "tests/engine/ui/UITestSupport.h"
 
 namespace engine {
