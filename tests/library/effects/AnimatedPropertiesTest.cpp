@@ -64,9 +64,9 @@ TEST(AnimatedPropertiesTest, ColorOverTimeLoopsByWholeDurationsAndPutsTheStartCo
     EXPECT_EQ(sprite.GetColor(), Color(0.5f, 0.5f, 0.5f, 1)) << "disabling applies the start colour";
 
     engine::SceneObject& bare = c.world.Create("Bare");
-    auto& orphan = bare.AddComponent<ColorOverTime>();
+    const engine::Ref<ColorOverTime> orphan(&bare.AddComponent<ColorOverTime>());
     c.world.Step();
-    EXPECT_FALSE(orphan.IsAlive()) << "nothing to colour: the component goes";
+    EXPECT_EQ(orphan.Get(), nullptr) << "nothing to colour: the component goes";
 }
 
 TEST(AnimatedPropertiesTest, SizeOverTimeScalesFromTheCreationScale) {
