@@ -16,9 +16,7 @@ public:
     ssize_t Write(int fd, const void* data, std::size_t size) override { return ::write(fd, data, size); }
     int Sync(int fd) override { return ::fsync(fd); }
     int Close(int fd) override { return ::close(fd); }
-    int Rename(const std::string& from, const std::string& to) override {
-        return ::rename(from.c_str(), to.c_str());
-    }
+    int Rename(const std::string& from, const std::string& to) override { return ::rename(from.c_str(), to.c_str()); }
     int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
     int OpenFolder(const std::string& path) override {
         return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -27,7 +27,8 @@ constexpr int Generations = 2;
 
 // Each generation's value differs in length and bytes, so a torn or mixed file cannot pass.
 std::string Value(int generation) {
-    return fmt::format("generation {};", generation) + std::string(3000 + 97 * generation, static_cast<char>('a' + generation));
+    return fmt::format("generation {};", generation) +
+           std::string(3000 + 97 * generation, static_cast<char>('a' + generation));
 }
 
 // The generation a store holds (-1 for none), or -2 if it holds something that is none of them.
@@ -75,7 +76,8 @@ Outcome SaveTwiceAndCut(bool existing, long cut, Unsynced unsynced, Weaken weake
     } else if (found == -2) {
         outcome.failure = "the store holds a value of no generation";
     } else if (found < saved) {
-        outcome.failure = fmt::format("found generation {}, but the save of generation {} reported success", found, saved);
+        outcome.failure =
+            fmt::format("found generation {}, but the save of generation {} reported success", found, saved);
     } else if (folder.Names() != std::vector<std::string>(found >= 0 ? 1 : 0, "prefs.bin")) {
         outcome.failure = "files other than the store are left:";
         for (const std::string& name : folder.Names()) outcome.failure += " " + name;
