@@ -7,6 +7,8 @@
 //     is not, as it draws what the engine culls. Draw calls per frame are reported as a counter.
 //   - the same scene with the primitives marked static and combined into batches, against the
 //     replay of its own draw calls.
+// Everything is timed on the wall clock: the software rasteriser draws on threads of its own,
+// whose work the CPU time of this thread would leave out.
 // Needs an OpenGL context (SDL's offscreen driver on Mesa gives one without a display).
 #include <cstdio>
 #include <memory>
@@ -212,10 +214,13 @@ void BM_ReplayEngineDraws(benchmark::State& state, bool staticBatches) {
     state.counters["draw_calls"] = draws;
 }
 
-BENCHMARK_CAPTURE(BM_EngineFrame300, dynamic, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_EngineFrame300, static_batched, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ReplayEngineDraws, dynamic, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ReplayEngineDraws, static_batched, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_EngineFrame300, dynamic, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_EngineFrame300, static_batched, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ReplayEngineDraws, dynamic, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ReplayEngineDraws, static_batched, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 
