@@ -1,12 +1,16 @@
 #pragma once
 // Shared pieces of the benchmark programs: a heap-allocation counter and a runner that prints the
 // ratio of each measured benchmark to its baseline. Include from exactly one source file per
-// program (it replaces the global operator new).
+// program: it replaces the C allocator's entry points (malloc, calloc, realloc and the aligned
+// forms), so every allocation of every library in the process is counted, operator new's
+// included (libstdc++'s calls malloc), however the allocating code reached the heap.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +42,10 @@ private:
     long long _start;
 };
 
-// Records the call stack of every operator new made while a tag is set (a frame number, say), so
+// Records the call stack of every allocation made while a tag is set (a frame number, say), so
 // that a benchmark can say what allocated where it should not have. Recording stops quietly
-// when the buffer is full. Everything here uses malloc, never operator new, so the trace does
-// not show in the counts it explains.
+// when the buffer is full. Recording itself allocates nothing (the buffer is made by Enable(),
+// the unwinder loaded there too), so the trace does not show in the counts it explains.
 class AllocationTrace {
 public:
     static constexpr int MaxDepth = 24;
@@ -85,8 +89,8 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             const Record& r = _records[i];
             if (tag >= 0 && r.tag != tag) continue;
-            // Frames 0-1 are this function and the counting allocator.
-            std::vector<void*> key(r.frames + std::min(2, r.depth), r.frames + r.depth);
+            // Frame 0 is this function; the allocator's own frames are skipped when printing.
+            std::vector<void*> key(r.frames + std::min(1, r.depth), r.frames + r.depth);
             auto& entry = stacks[key];
             ++entry.first;
             entry.second += r.size;
@@ -105,9 +109,7 @@ public:
             for (void* address : stack) {
                 for (const std::string& name : names.at(address)) {
                     // The allocator's own frames say nothing.
-                    if (shown == 0 &&
-                        (name.starts_with("operator new") || name.find("CountedAllocate") != std::string::npos))
-                        continue;
+                    if (shown == 0 && IsAllocatorFrame(name)) continue;
                     std::printf("      %s\n", name.c_str());
                     done = ++shown == maxFrames || name.find(stopAt) != std::string::npos;
                     if (done) break;
@@ -119,6 +121,15 @@ public:
     }
 
 private:
+    static bool IsAllocatorFrame(const std::string& name) {
+        static const char* const Names[] = {"malloc",         "calloc",        "realloc",    "reallocarray",
+                                            "posix_memalign", "aligned_alloc", "memalign",   "valloc",
+                                            "pvalloc",        "operator new",  "OnAllocate", "CountAllocation"};
+        for (const char* n : Names)
+            if (name.starts_with(n) || name.find(std::string("::") + n) != std::string::npos) return true;
+        return false;
+    }
+
     struct Record {
         long long tag;
         std::size_t size;
@@ -212,62 +223,213 @@ private:
     static inline thread_local bool _inside = false;
 };
 
-// Collects each run's time so ratios can be printed after all benchmarks ran. CPU time unless the
-// benchmark asked for real or manual time: on a shared machine the wall clock also counts the
-// time other programs ran, but work done on other threads (a GL driver's) only shows on it.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            times[r.run_name.function_name] =
-                r.run_name.time_type.empty() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+// One side of a ratio: a benchmark's time per iteration (seconds), one of its counters, or a
+// fixed figure such as a budget (the 10 ms an audio buffer lasts, a 60 Hz frame).
+struct Side {
+    Side(const char* name) : benchmark(name) {}  // the benchmark's time
+    Side(std::string name) : benchmark(std::move(name)) {}
+    static Side Counter(std::string benchmark, std::string counter) {
+        Side s(std::move(benchmark));
+        s.counter = std::move(counter);
+        return s;
     }
-    std::map<std::string, double> times;
+    static Side Fixed(double value) {
+        Side s("");
+        s.value = value;
+        return s;
+    }
+    std::string benchmark;  // empty for a fixed figure
+    std::string counter;    // empty for the time
+    double value = 0;       // the fixed figure
 };
 
 struct Ratio {
     std::string label;
-    std::string measured;
-    std::string baseline;
+    Side measured;
+    Side baseline;
     double goal;  // measured / baseline must stay at or below this
 };
 
-// Runs every registered benchmark, then prints "label: ratio (goal ≤ x)" for each pair.
+// Collects each run's time, counters and failure so ratios can be printed after all benchmarks
+// ran. CPU time unless the benchmark asked for real or manual time: on a shared machine the wall
+// clock also counts the time other programs ran, but work done on other threads (a GL driver's)
+// only shows on it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double seconds = 0;
+        std::map<std::string, double> counters;
+        std::string error;  // why the benchmark failed; empty when it ran to the end
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            Figures& f = results[r.run_name.function_name];
+            if (r.error_occurred) {
+                f.error = r.error_message.empty() ? "failed without a message" : r.error_message;
+                continue;
+            }
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            const double time = r.run_name.time_type.empty() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
+            f.seconds = time / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Figures> results;
+};
+
+// The value of one side, or why there is none (then value is left alone).
+inline std::string Evaluate(const RatioReporter& reporter, const Side& side, bool filtered, double& value) {
+    if (side.benchmark.empty()) {
+        value = side.value;
+        return {};
+    }
+    auto it = reporter.results.find(side.benchmark);
+    if (it == reporter.results.end())
+        return filtered ? std::string() : side.benchmark + " did not run (a misspelt name?)";
+    const RatioReporter::Figures& f = it->second;
+    if (!f.error.empty()) return side.benchmark + " failed: " + f.error;
+    if (side.counter.empty()) {
+        value = f.seconds;
+    } else {
+        auto c = f.counters.find(side.counter);
+        if (c == f.counters.end()) return side.benchmark + " reported no counter " + side.counter;
+        value = c->second;
+    }
+    return {};
+}
+
+inline bool CounterSeesLibraries();
+
+// Runs every registered benchmark, then prints "RATIO label ratio (goal <= x) met|MISSED" for each
+// pair. A failed benchmark, or a ratio that cannot be computed, prints an error line and makes
+// the program exit 1: a measurement that did not happen must not read as one that did. A missed
+// goal is a finding, not a failure; the program still exits 0. With a filter, ratios whose sides
+// were left out are skipped.
 inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!CounterSeesLibraries()) {
+        std::printf("ERROR the allocation counter does not see allocations made inside the C library\n");
+        return 1;
+    }
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool filtered = !(filter.empty() || filter == "." || filter == "all");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool allMet = true;
+    bool failed = false;
+    for (const auto& [name, figures] : reporter.results) {
+        if (figures.error.empty()) continue;
+        std::printf("ERROR %s failed: %s\n", name.c_str(), figures.error.c_str());
+        failed = true;
+    }
     for (const Ratio& r : ratios) {
-        auto m = reporter.times.find(r.measured);
-        auto b = reporter.times.find(r.baseline);
-        if (m == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
-        const double ratio = m->second / b->second;
-        const bool met = ratio <= r.goal;
-        allMet &= met;
-        std::printf("RATIO %-55s %7.3f  (goal <= %.2f) %s\n", r.label.c_str(), ratio, r.goal, met ? "met" : "MISSED");
+        double measured = -1, baseline = -1;
+        std::string error = Evaluate(reporter, r.measured, filtered, measured);
+        if (error.empty()) error = Evaluate(reporter, r.baseline, filtered, baseline);
+        if (error.empty() && (measured < 0 || baseline < 0)) continue;  // filtered out
+        // A time of 0 is a run that did not happen; a counter (allocations, say) may well be 0.
+        const bool measuredIsTime = !r.measured.benchmark.empty() && r.measured.counter.empty();
+        if (error.empty() && (measuredIsTime ? !(measured > 0) : !(measured >= 0)))
+            error = "the measured side read " + std::to_string(measured);
+        if (error.empty() && !(baseline > 0)) error = "the baseline read " + std::to_string(baseline);
+        if (!error.empty()) {
+            std::printf("RATIO %-55s   ERROR (goal <= %.2f): %s\n", r.label.c_str(), r.goal, error.c_str());
+            failed = true;
+            continue;
+        }
+        const double ratio = measured / baseline;
+        std::printf("RATIO %-55s %7.3f  (goal <= %.2f) %s\n", r.label.c_str(), ratio, r.goal,
+                    ratio <= r.goal ? "met" : "MISSED");
+    }
+    if (ratios.empty()) {
+        std::printf("ERROR this program states no ratio\n");
+        failed = true;
     }
     benchmark::Shutdown();
-    (void)allMet;  // a benchmark reports; it does not fail the build
-    return 0;
+    return failed ? 1 : 0;
+}
+
+namespace detail {
+
+inline void CountAllocation(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    AllocationTrace::OnAllocate(size);
+}
+
+}  // namespace detail
+
+// Whether an allocation made inside another library reaches the counter: strdup allocates
+// inside the C library, a path no operator new replacement would see.
+inline bool CounterSeesLibraries() {
+    const char text[] = "counted";
+    const long long before = gAllocations.load();
+    char* copy = strdup(text);
+    const bool seen = gAllocations.load() > before;
+    free(copy);
+    return seen;
 }
 
 }  // namespace bench
 
-// The counting allocator. Every form of operator new funnels here.
-inline void* CountedAllocate(std::size_t size) {
-    bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
-    bench::AllocationTrace::OnAllocate(size);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
+// The counting allocator: the C library's own entry points, replaced (as the C library allows)
+// by ones that count and then hand over to its implementation. Libraries the program loads call
+// these too, so an allocation made anywhere in the process is seen, not only those that pass
+// through operator new or an engine wrapper.
+extern "C" {
+void* __libc_malloc(std::size_t size) noexcept;
+void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+void* __libc_realloc(void* p, std::size_t size) noexcept;
+void* __libc_memalign(std::size_t alignment, std::size_t size) noexcept;
+void* __libc_valloc(std::size_t size) noexcept;
+void* __libc_pvalloc(std::size_t size) noexcept;
+void __libc_free(void* p) noexcept;
+
+void* malloc(std::size_t size) noexcept {
+    bench::detail::CountAllocation(size);
+    return __libc_malloc(size);
 }
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    bench::detail::CountAllocation(count * size);
+    return __libc_calloc(count, size);
+}
+// Growing or shrinking a block counts as an allocation; realloc(p, 0) frees.
+void* realloc(void* p, std::size_t size) noexcept {
+    if (size != 0 || p == nullptr) bench::detail::CountAllocation(size);
+    return __libc_realloc(p, size);
+}
+void* reallocarray(void* p, std::size_t count, std::size_t size) noexcept {
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(p, bytes);
+}
+void free(void* p) noexcept { __libc_free(p); }
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
+    bench::detail::CountAllocation(size);
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+    bench::detail::CountAllocation(size);
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    bench::detail::CountAllocation(size);
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr && size != 0) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(std::size_t size) noexcept {
+    bench::detail::CountAllocation(size);
+    return __libc_valloc(size);
+}
+void* pvalloc(std::size_t size) noexcept {
+    bench::detail::CountAllocation(size);
+    return __libc_pvalloc(size);
+}
+}

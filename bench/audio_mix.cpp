@@ -1,12 +1,12 @@
 // The audio thread's budget: mixing 32 voices with pitch (resampling, clips at another rate than
-// the output) and stereo pan into one 10 ms buffer, as a share of the 10 ms the buffer lasts.
-#include <benchmark/benchmark.h>
-
+// the output) and stereo pan into one 10 ms buffer, as a share of the 10 ms the buffer lasts
+// (goal <= 2 %).
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioRenderer.h"
 
@@ -62,4 +62,8 @@ BENCHMARK(Mix32Voices);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"mixing 32 voices / the 10 ms the buffer lasts", "Mix32Voices",
+                                  bench::Side::Fixed(BufferFrames / static_cast<double>(Rate)), 0.02}});
+}

@@ -1,11 +1,11 @@
 // Loading a scene file: a generated scene of 2,000 objects with 4 components each, against
-// parsing the same text with the JSON library alone (goal <= 3x). The load includes the parse,
-// making every object and component, reading every field and resolving references by id.
+// parsing the same text into the same JSON type by the same call the loader makes (goal <= 3x),
+// so the ratio is what the loader adds to its own parse: making every object and component,
+// reading every field and resolving references by id.
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "BenchSupport.h"
 #include "engine/content/SceneLoader.h"
@@ -16,6 +16,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/JsonValues.h"
 
 using namespace engine;
 
@@ -98,7 +99,7 @@ const std::string& SceneText() {
 void BM_ParseOnly(benchmark::State& state) {
     const std::string& text = SceneText();
     for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(text);
+        json::Json parsed = json::Parse(text, "generated.json");
         benchmark::DoNotOptimize(parsed);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -128,6 +129,6 @@ BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
-                                {{"scene load (2000 objects x 4 components) / JSON parse", "BM_LoadScene",
+                                {{"scene load (2000 objects x 4 components) / its JSON parse", "BM_LoadScene",
                                   "BM_ParseOnly", 3.0}});
 }

@@ -2,11 +2,13 @@
 // 1/60 s:
 //   - headless (null renderer): frames per second of wall time, and the ratio of game time to
 //     wall time (how many times faster than real time the level simulates); heap allocations per
-//     frame after the first second (operator new and the physics backend's own allocator, whose
-//     part is also shown on its own), the share of those frames that allocated nothing at all,
-//     the median and the most allocations of one frame. The goal is 0 in every frame: what the
-//     level shows while it runs (popups, shards, effects) comes from the pool, filled at the
-//     level's start.
+//     frame after the first second, counted at the C allocator so every library's count (the
+//     physics backend's included, whose part is also shown on its own), the share of those frames
+//     that allocated nothing at all, the median and the most allocations of one frame. The goal
+//     is 0 in every frame: what the level shows while it runs (popups, shards, effects) comes
+//     from the pool, filled at the level's start. The level is played three times in one
+//     process; the figures of the first play (nothing warm yet: the physics backend's block
+//     cache, the engine's caches) are shown beside those of the last (steady) one.
 //   - the same run once more with every allocation's call stack recorded: the worst frame's
 //     count, and what allocated there.
 //   - drawn at 750 x 1334 on OpenGL (a window under a display such as Xvfb, otherwise the
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -40,8 +43,8 @@ constexpr int64_t FrameLimit = 6000;
 constexpr int Width = 750;
 constexpr int Height = 1334;
 
-// Every heap allocation we can see: operator new, and the physics backend's own allocator.
-long long HeapAllocations() { return bench::gAllocations.load() + PhysicsHeap::Allocations(); }
+// Every heap allocation in the process, whoever made it.
+long long HeapAllocations() { return bench::gAllocations.load(); }
 
 struct RunFigures {
     int64_t frames = 0;
@@ -122,29 +125,45 @@ RunFigures PlayOnce(bool draw, bool trace = false) {
     return f;
 }
 
+// The allocation figures of one play, each counter's name starting with prefix.
+void ReportAllocations(benchmark::State& state, const RunFigures& f, const std::string& prefix) {
+    const auto counted = static_cast<double>(std::max<int64_t>(1, f.frames - WarmUpFrames));
+    state.counters[prefix + "allocs_per_frame"] = static_cast<double>(f.allocationsAfterWarmUp) / counted;
+    state.counters[prefix + "physics_allocs_per_frame"] =
+        static_cast<double>(f.physicsAllocationsAfterWarmUp) / counted;
+    if (!f.frameAllocations.empty()) {
+        std::vector<long long> sorted = f.frameAllocations;
+        std::sort(sorted.begin(), sorted.end());
+        const auto quiet = std::count(sorted.begin(), sorted.end(), 0LL);
+        state.counters[prefix + "zero_alloc_frames"] = static_cast<double>(quiet) / static_cast<double>(sorted.size());
+        state.counters[prefix + "median_allocs"] = static_cast<double>(sorted[sorted.size() / 2]);
+        state.counters[prefix + "most_allocs"] = static_cast<double>(sorted.back());
+    }
+}
+
 void Report(benchmark::State& state, const RunFigures& f) {
     state.SetIterationTime(f.wall);
     state.counters["frames"] = static_cast<double>(f.frames);
     state.counters["fps"] = static_cast<double>(f.frames) / f.wall;
     state.counters["x_realtime"] = f.simulated / f.wall;
     state.counters["ms_per_frame"] = 1000.0 * f.wall / static_cast<double>(f.frames);
-    const auto counted = static_cast<double>(std::max<int64_t>(1, f.frames - WarmUpFrames));
-    state.counters["allocs_per_frame"] = static_cast<double>(f.allocationsAfterWarmUp) / counted;
-    state.counters["physics_allocs_per_frame"] = static_cast<double>(f.physicsAllocationsAfterWarmUp) / counted;
-    if (!f.frameAllocations.empty()) {
-        std::vector<long long> sorted = f.frameAllocations;
-        std::sort(sorted.begin(), sorted.end());
-        const auto quiet = std::count(sorted.begin(), sorted.end(), 0LL);
-        state.counters["zero_alloc_frames"] = static_cast<double>(quiet) / static_cast<double>(sorted.size());
-        state.counters["median_allocs"] = static_cast<double>(sorted[sorted.size() / 2]);
-        state.counters["most_allocs"] = static_cast<double>(sorted.back());
-    }
+    ReportAllocations(state, f, "");
     if (f.mostDrawCalls > 0) state.counters["most_draw_calls"] = f.mostDrawCalls;
     if (!f.ended) state.SkipWithError("the bot did not reach the end screen");
 }
 
+// The first play in the process is reported beside the last: warm caches must not hide what a
+// player's first level allocates.
 void BM_LevelHeadless(benchmark::State& state) {
-    for (auto _ : state) Report(state, PlayOnce(false));
+    bool first = true;
+    for (auto _ : state) {
+        const RunFigures f = PlayOnce(false);
+        if (first) {
+            ReportAllocations(state, f, "first_");
+            first = false;
+        }
+        Report(state, f);
+    }
 }
 
 void BM_LevelDrawn(benchmark::State& state) {
@@ -158,8 +177,8 @@ void BM_LevelDrawn(benchmark::State& state) {
     }
 }
 
-// The worst frame after the first second, and the call stacks of its operator new calls (the
-// physics backend's allocator has no stacks to show; its part is given as a count).
+// The worst frame after the first second, and the call stacks of its allocations (the physics
+// backend's part is also given as a count).
 void BM_LevelWorstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const RunFigures f = PlayOnce(false, true);
@@ -200,4 +219,13 @@ BENCHMARK(BM_LevelDrawn)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {}); }
+int main(int argc, char** argv) {
+    using bench::Side;
+    return bench::RunWithRatios(argc, argv,
+                                {{"first play: heap allocations per frame after the first second",
+                                  Side::Counter("BM_LevelHeadless", "first_allocs_per_frame"), Side::Fixed(1), 0.0},
+                                 {"steady play: heap allocations per frame after the first second",
+                                  Side::Counter("BM_LevelHeadless", "allocs_per_frame"), Side::Fixed(1), 0.0},
+                                 {"drawn: most draw calls of a frame / 100",
+                                  Side::Counter("BM_LevelDrawn", "most_draw_calls"), Side::Fixed(100), 1.0}});
+}

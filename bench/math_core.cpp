@@ -1,8 +1,9 @@
 // Costs of the math operations that run per object per frame (transform updates, camera rigs).
-#include <benchmark/benchmark.h>
-
+// The two that run most (rotating a vector, composing matrices) are measured against the same
+// arithmetic on plain floats, the floor any wrapper type could reach: goal <= 1.2x each.
 #include <string>
 
+#include "BenchSupport.h"
 #include "engine/math/Ease.h"
 #include "engine/math/Math.h"
 #include "engine/math/Matrix4x4.h"
@@ -23,6 +24,25 @@ void QuaternionRotateVector(benchmark::State& state) {
     }
 }
 BENCHMARK(QuaternionRotateVector);
+
+// The cheapest rotation there is on plain floats: t = 2 (u x v), v + w t + u x t.
+void PlainRotateVector(benchmark::State& state) {
+    const Quaternion e = Quaternion::Euler(10, 20, 30);
+    float q[4] = {e.x, e.y, e.z, e.w};
+    float v[3] = {1, 2, 3};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(q);
+        const float tx = 2 * (q[1] * v[2] - q[2] * v[1]);
+        const float ty = 2 * (q[2] * v[0] - q[0] * v[2]);
+        const float tz = 2 * (q[0] * v[1] - q[1] * v[0]);
+        const float x = v[0] + q[3] * tx + (q[1] * tz - q[2] * ty);
+        const float y = v[1] + q[3] * ty + (q[2] * tx - q[0] * tz);
+        const float z = v[2] + q[3] * tz + (q[0] * ty - q[1] * tx);
+        v[0] = x, v[1] = y, v[2] = z;
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(PlainRotateVector);
 
 void QuaternionCompose(benchmark::State& state) {
     Quaternion a = Quaternion::Euler(10, 20, 30);
@@ -67,6 +87,24 @@ void MatrixMultiply(benchmark::State& state) {
 }
 BENCHMARK(MatrixMultiply);
 
+// The same product on plain column-major arrays.
+void PlainMatrixMultiply(benchmark::State& state) {
+    const Matrix4x4 ma = Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::Euler(10, 20, 30), Vector3::One());
+    const Matrix4x4 mb = Matrix4x4::TRS(Vector3(0, 0, 0.001f), Quaternion::Euler(0.1f, 0, 0), Vector3::One());
+    float a[16], b[16], r[16];
+    for (int i = 0; i < 16; ++i) a[i] = ma.m[i], b[i] = mb.m[i];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row)
+                r[col * 4 + row] = a[row] * b[col * 4] + a[4 + row] * b[col * 4 + 1] + a[8 + row] * b[col * 4 + 2] +
+                                   a[12 + row] * b[col * 4 + 3];
+        for (int i = 0; i < 16; ++i) a[i] = r[i];
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(PlainMatrixMultiply);
+
 void MatrixInverse(benchmark::State& state) {
     Matrix4x4 a = Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::Euler(10, 20, 30), Vector3(1, 2, 3));
     for (auto _ : state) {
@@ -105,4 +143,9 @@ BENCHMARK(EaseEvaluate)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(
+        argc, argv,
+        {{"quaternion x vector / the same on plain floats", "QuaternionRotateVector", "PlainRotateVector", 1.2},
+         {"matrix x matrix / the same on plain arrays", "MatrixMultiply", "PlainMatrixMultiply", 1.2}});
+}

@@ -8,16 +8,12 @@
 // dispatch to listening components. The bare side builds the identical Bullet world by hand and
 // does only what a Bullet program must: move the runner's three objects, step, scan the manifolds
 // for trigger overlaps. Goal: component step <= 1.1 x bare step. The component benchmark also
-// counts heap allocations per step in its timed loop (goal: 0).
+// counts heap allocations per step in its timed loop, Bullet's own included (goal: 0).
 
-#include <benchmark/benchmark.h>
-
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BareBulletScene.h"
@@ -27,38 +23,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/testing/TestWorld.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<std::size_t> gAllocations{0};
-
-// Kept out of line so the compiler does not pair the frees below with the allocations above.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -145,16 +109,14 @@ void BM_RunnerStep_Components(benchmark::State& state) {
     // buffer the run needs has been made once.
     for (int i = 0; i < 5000; ++i) step();
 
-    gAllocations = 0;
-    gCounting = true;
     long steps = 0;
+    bench::AllocationScope allocations;
     for (auto _ : state) {
         step();
         ++steps;
     }
-    gCounting = false;
     state.counters["allocs_per_step"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load()) / static_cast<double>(steps > 0 ? steps : 1));
+        benchmark::Counter(static_cast<double>(allocations.Count()) / static_cast<double>(steps > 0 ? steps : 1));
     state.counters["pairs"] = static_cast<double>(physics.TriggerPairCount());
 }
 BENCHMARK(BM_RunnerStep_Components)->MinTime(2.0);
@@ -192,4 +154,8 @@ BENCHMARK(BM_RunnerStep_BareBullet)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"runner step, components / bare Bullet", "BM_RunnerStep_Components",
+                                  "BM_RunnerStep_BareBullet", 1.1}});
+}

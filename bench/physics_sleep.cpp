@@ -2,10 +2,9 @@
 // while every body is kept awake and then once they have all fallen asleep. Goal: the asleep step
 // costs at most 0.2 x the awake one.
 
-#include <benchmark/benchmark.h>
-
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -67,6 +66,7 @@ void BM_Bodies_Awake(benchmark::State& state) {
     long awake = 0;
     for (Rigidbody* rb : scene.bodies) awake += rb->IsSleeping() ? 0 : 1;
     state.counters["awake"] = static_cast<double>(awake);
+    if (awake != static_cast<long>(scene.bodies.size())) state.SkipWithError("not every body was kept awake");
 }
 BENCHMARK(BM_Bodies_Awake)->MinTime(1.0);
 
@@ -77,9 +77,14 @@ void BM_Bodies_Asleep(benchmark::State& state) {
     long awake = 0;
     for (Rigidbody* rb : scene.bodies) awake += rb->IsSleeping() ? 0 : 1;
     state.counters["awake"] = static_cast<double>(awake);
+    if (awake != 0) state.SkipWithError("not every body fell asleep");
 }
 BENCHMARK(BM_Bodies_Asleep)->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"300 bodies among 50 triggers, asleep / awake", "BM_Bodies_Asleep", "BM_Bodies_Awake",
+                                  0.2}});
+}

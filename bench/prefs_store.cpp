@@ -3,20 +3,19 @@
 // Both benchmarks write the same bytes (the store's file image with a 4 KiB game state and a few
 // small settings) through open/write/fsync/rename/fsync(folder); the store adds setting the
 // value, building the image, its checksums and a unique temporary name. fsync dominates both,
-// so the ratio of the medians says whether the store's own work is noticeable.
-
-#include <benchmark/benchmark.h>
+// so the ratio of the medians (wall time: an fsync waits rather than computes) says whether the
+// store's own work is noticeable. Goal: <= 1.1x.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "engine/prefs/PreferencesStore.h"
 
 namespace {
@@ -117,44 +116,24 @@ void BM_StoreSetAndSerialize(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StoreSetAndSerialize)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreSetAndSave)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareDurableReplace)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
-
-// Remembers the medians so the ratio can be printed after the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> medians;
-};
+BENCHMARK(BM_StoreSetAndSave)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareDurableReplace)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto store = reporter.medians.find("BM_StoreSetAndSave");
-    const auto bare = reporter.medians.find("BM_BareDurableReplace");
-    if (store != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
-        std::printf(
-            "median store set+save %.1f us, bare durable replace %.1f us, "
-            "ratio store/bare %.3f\n",
-            store->second, bare->second, store->second / bare->second);
-    }
+    const int result = bench::RunWithRatios(argc, argv,
+                                            {{"store set + save / bare durable replace", "BM_StoreSetAndSave",
+                                              "BM_BareDurableReplace", 1.1}});
     std::error_code ec;
     std::filesystem::remove_all(BenchFolder(), ec);
-    return 0;
+    return result;
 }

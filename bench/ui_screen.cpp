@@ -5,7 +5,9 @@
 //     list batched and submitted to the (null) renderer, through World::Frame;
 //   - the same with both fingers resting (a still screen draws its last geometry again);
 //   - the parts: update + raycast of two pointers, and batching alone;
-// each reporting the draw calls the UI took and the heap allocations per frame.
+// each reporting the draw calls the UI took and the heap allocations per frame. Goals: the whole
+// UI frame takes at most 5 % of a 60 Hz frame, and a still screen at most 0.6x a changing one
+// (drawing the last geometry again must save most of the work).
 #include <memory>
 #include <string>
 
@@ -207,4 +209,9 @@ BENCHMARK(BM_UiBatching)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {}); }
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"UI frame, one finger dragging / a 60 Hz frame", "BM_UiFrame",
+                                  bench::Side::Fixed(1.0 / 60.0), 0.05},
+                                 {"UI frame, still screen / changing screen", "BM_UiFrameStill", "BM_UiFrame", 0.6}});
+}

@@ -17,6 +17,7 @@
 
 #include "engine/base/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsFileSystem.h"
 
 namespace engine {
 
@@ -118,22 +119,22 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 // Makes a rename or a new file in the folder durable. Some file systems cannot sync a folder
 // (EINVAL); there is nothing better to do there, so that counts as success.
-int SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int SyncFolder(PrefsFileSystem& files, const std::filesystem::path& folder) {
+    int fd = files.OpenFolder(folder.string());
     if (fd < 0) {
         return errno;
     }
     int error = 0;
-    if (::fsync(fd) != 0 && errno != EINVAL) {
+    if (files.Sync(fd) != 0 && errno != EINVAL) {
         error = errno;
     }
-    ::close(fd);
+    files.Close(fd);
     return error;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(PrefsFileSystem& files, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ssize_t n = files.Write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -263,7 +264,11 @@ std::string Parse(std::string_view bytes, std::vector<Entry>& entries) {
 
 }  // namespace
 
-PreferencesStore::PreferencesStore(std::filesystem::path file) : _file(std::move(file)) {}
+PreferencesStore::PreferencesStore(std::filesystem::path file)
+    : PreferencesStore(std::move(file), PrefsFileSystem::System()) {}
+
+PreferencesStore::PreferencesStore(std::filesystem::path file, PrefsFileSystem& files)
+    : _file(std::move(file)), _files(&files) {}
 
 PreferencesStore::LoadResult PreferencesStore::Load() {
     _entries.clear();
@@ -329,7 +334,7 @@ std::filesystem::path PreferencesStore::MoveAside(std::string& message) {
             }
         }
         if (rc == 0) {
-            SyncFolder(FolderOf(_file));
+            SyncFolder(*_files, FolderOf(_file));
             return candidate;
         }
         if (errno != EEXIST) {
@@ -491,7 +496,7 @@ bool PreferencesStore::Save() {
     // there already, so it is only created when the first attempt says it is missing.
     const std::string tempPattern = _file.string() + ".tmp-XXXXXX";
     std::string tempName = tempPattern;
-    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    int fd = _files->MakeTemporary(tempName);
     if (fd < 0 && errno == ENOENT) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -499,9 +504,9 @@ bool PreferencesStore::Save() {
             return fail(fmt::format("cannot create the folder '{}'", folder.string()), ec.value());
         }
         // So that the new folder itself survives a power cut along with the file in it.
-        SyncFolder(FolderOf(folder));
+        SyncFolder(*_files, FolderOf(folder));
         tempName = tempPattern;
-        fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+        fd = _files->MakeTemporary(tempName);
     }
     if (fd < 0) {
         return fail(fmt::format("cannot create a temporary file in '{}'", folder.string()), errno);
@@ -509,26 +514,26 @@ bool PreferencesStore::Save() {
     const auto discard = [&](std::string_view what) {
         const int error = errno;
         if (fd >= 0) {
-            ::close(fd);
+            _files->Close(fd);
         }
-        ::unlink(tempName.c_str());
+        _files->Unlink(tempName);
         return fail(fmt::format(fmt::runtime(what), tempName), error);
     };
-    if (!WriteAll(fd, image)) {
+    if (!WriteAll(*_files, fd, image)) {
         return discard("cannot write the temporary file '{}'");
     }
-    if (::fsync(fd) != 0) {
+    if (_files->Sync(fd) != 0) {
         return discard("cannot flush the temporary file '{}'");
     }
-    const int closeResult = ::close(fd);
+    const int closeResult = _files->Close(fd);
     fd = -1;
     if (closeResult != 0) {
         return discard("cannot close the temporary file '{}'");
     }
-    if (::rename(tempName.c_str(), _file.c_str()) != 0) {
+    if (_files->Rename(tempName, _file.string()) != 0) {
         return discard("cannot rename the temporary file '{}' over it");
     }
-    if (int error = SyncFolder(folder); error != 0) {
+    if (int error = SyncFolder(*_files, folder); error != 0) {
         // The new file is in place but may not survive a power cut; staying dirty makes the
         // next Save() write it again.
         return fail(fmt::format("cannot flush the folder '{}'", folder.string()), error);

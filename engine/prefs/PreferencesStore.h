@@ -6,7 +6,8 @@
 // temporary file beside the target ("<name>.tmp-XXXXXX"), fsyncs it, renames it over the target
 // and fsyncs the folder. A reader (or the next start after a crash) therefore sees either the
 // previous complete file or the new complete file, never a mix. Temporary files left behind by a
-// crash are deleted by the next Load().
+// crash are deleted by the next Load(). Those calls go through a PrefsFileSystem, so that tests
+// can cut the power at each one of them (see PrefsFileSystem.h).
 //
 // File format, version 1. All integers are little-endian and unsigned unless noted.
 //
@@ -47,6 +48,8 @@
 
 namespace engine {
 
+class PrefsFileSystem;
+
 class PreferencesStore {
 public:
     enum class LoadStatus : int32_t {
@@ -64,6 +67,9 @@ public:
     };
 
     explicit PreferencesStore(std::filesystem::path file);
+    // Saves through files (kept by reference; it must outlive the store): what tests use to cut
+    // the power under a save.
+    PreferencesStore(std::filesystem::path file, PrefsFileSystem& files);
 
     // Replaces the contents of the store with the file's (unsaved changes are dropped) and
     // deletes temporary files that an interrupted save left beside it.
@@ -106,6 +112,7 @@ private:
     void RemoveLeftoverTemporaries() const;
 
     std::filesystem::path _file;
+    PrefsFileSystem* _files;
     std::vector<Entry> _entries;
     bool _dirty = false;
     // Set when an unreadable file could not be moved aside: saving would replace the only copy

@@ -1,13 +1,15 @@
 // Kills a process in the middle of saving, for real, hundreds of times, and checks that the
-// store it leaves behind always reads back as one complete generation.
+// store it leaves behind always reads back as one complete generation. The writer is this same
+// program started afresh (not a fork of it), so it is the same whatever threads the other tests
+// of the program left running.
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -16,9 +18,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+extern char** environ;
+
+#include <fmt/format.h>
 
 #include "engine/prefs/PreferencesStore.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
@@ -33,6 +40,9 @@ constexpr int SmallKeys = 3;
 constexpr int WriterIterations = 600;
 constexpr int ChildStoreUnreadable = 3;
 constexpr int ChildSaveFailed = 4;
+// Set in a writer's environment to the store file it writes; it reports on this descriptor.
+constexpr const char* WriterVariable = "GR_PREFS_CRASH_WRITER";
+constexpr int ReportFd = 97;
 
 // About 4 KiB that can only be produced whole for one generation: the generation number,
 // filler derived from it, and a hash of everything before it.
@@ -86,7 +96,7 @@ std::string CheckGeneration(const PreferencesStore& store, int32_t generation) {
     return {};
 }
 
-// The child: continue from whatever generation is on disk, save generation after generation,
+// The writer: continue from whatever generation is on disk, save generation after generation,
 // and report each completed save through the pipe. Only _exit leaves here.
 [[noreturn]] void RunWriter(const std::filesystem::path& file, int reportFd) {
     PreferencesStore store(file);
@@ -143,19 +153,33 @@ int32_t DrainReports(int fd, int32_t last) {
     }
 }
 
-// Threads of this process (the forked writer gets only the forking one).
-size_t ThreadCount() {
-    return static_cast<size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+// A program started with WriterVariable set becomes the writer before main runs, so nothing of
+// the test framework (or of other tests) exists in it.
+[[maybe_unused]] const bool gIsWriter = [] {
+    if (const char* file = std::getenv(WriterVariable)) RunWriter(file, ReportFd);
+    return false;
+}();
+
+// This program again, as a writer of file reporting into reportFd; -1 if it could not start.
+pid_t StartWriter(const std::filesystem::path& file, int reportFd) {
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+    variables.push_back(fmt::format("{}={}", WriterVariable, file.string()));
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, reportFd, ReportFd);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
 }
 
 TEST(PreferencesStoreCrash, SigkillDuringSavesNeverTearsOrLosesTheStore) {
-    // Forking is only clean while no other thread can hold a lock the child would need. Earlier
-    // tests may leave short-lived helper threads (the URL opener's reaper); let them finish.
-    for (int i = 0; i < 3000 && ThreadCount() > 1; ++i) {
-        SleepMicroseconds(10000);
-    }
-    ASSERT_EQ(ThreadCount(), 1U);
     ScratchFolder folder;
     const auto file = folder.Path() / "prefs.bin";
     const unsigned seed = std::random_device{}();
@@ -172,13 +196,10 @@ TEST(PreferencesStoreCrash, SigkillDuringSavesNeverTearsOrLosesTheStore) {
         SCOPED_TRACE("round " + std::to_string(round));
         int pipeFds[2];
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(pipeFds[0]);
-            RunWriter(file, pipeFds[1]);
-        }
+        ASSERT_NE(pipeFds[1], ReportFd);  // dup2 onto itself would keep close-on-exec
+        const pid_t pid = StartWriter(file, pipeFds[1]);
         ::close(pipeFds[1]);
+        ASSERT_GT(pid, 0);
 
         int32_t reported = onDisk;
         // Every other round waits for a first completed save, so most kills hit a later save

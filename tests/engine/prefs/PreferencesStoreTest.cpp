@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
-#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
-
+#include "tests/engine/prefs/PowerCutFileSystem.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace engine {
 namespace {
 
 using testing_prefs::LogCapture;
+using testing_prefs::PowerCutFileSystem;
 using testing_prefs::ReadFile;
 using testing_prefs::ScratchFolder;
 using testing_prefs::WriteFile;
@@ -355,32 +355,27 @@ TEST(PreferencesStore, SaveThatCannotWriteReturnsFalseLogsAndStaysDirty) {
 TEST(PreferencesStore, FailedWriteLeavesThePreviousFileIntact) {
     ScratchFolder folder;
     const auto file = folder.Path() / "prefs.bin";
-    PreferencesStore store(file);
+    PowerCutFileSystem files(folder.Path());
+    PreferencesStore store(file, files);
     store.SetString("Game.Data", "old");
     ASSERT_TRUE(store.Save());
     const std::string before = ReadFile(file);
 
-    // A file size limit makes the write of the larger image fail part-way (EFBIG).
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // The disk fills part-way through the larger image: short writes, then ENOSPC.
+    files.FailWritesAfter(4096, ENOSPC);
     store.SetString("Game.Data", std::string(8192, 'n'));
     LogCapture capture;
     const bool ok = store.Save();
     const std::string log = capture.Of(LogType::Error);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(ok);
     EXPECT_TRUE(store.IsDirty());
-    EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+    EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"prefs.bin"});
 
-    // Once the limit is gone the retry goes through.
+    // Once there is room again the retry goes through.
+    files.StopFailingWrites();
     EXPECT_TRUE(store.Save());
     PreferencesStore reloaded(file);
     ASSERT_EQ(reloaded.Load().status, Status::Loaded);

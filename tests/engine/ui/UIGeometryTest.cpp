@@ -83,6 +83,7 @@ TEST_F(FillTest, FilledImagesCoverTheirShareOfTheRectangle) {
     image.SetFillAmount(0.25f);
     mesh.Clear();
     image.PopulateMesh(mesh, Color::White(), 1);
+    ASSERT_GE(mesh.vertices.size(), 3u);
     for (const UIVertex& v : mesh.vertices) EXPECT_LE(v.position.x, 1e-4f);
 
     // Fill amounts outside 0..1 are kept inside.
@@ -225,7 +226,9 @@ protected:
         t.SetText(s);
         return t;
     }
+    // Of an empty mesh the bounds are inverted infinities, which pass any bound check: so none.
     static void Bounds(const UIMeshBuilder& m, Vector2& min, Vector2& max) {
+        ASSERT_FALSE(m.vertices.empty()) << "the text made no glyphs";
         min = Vector2::PositiveInfinity();
         max = Vector2::NegativeInfinity();
         for (const UIVertex& v : m.vertices) {

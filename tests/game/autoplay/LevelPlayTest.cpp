@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/content/BuildSettings.h"
 #include "engine/core/SceneObject.h"
@@ -10,12 +12,14 @@
 #include "engine/core/Transform.h"
 #include "engine/input/InputRecord.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/Touch.h"
 #include "engine/physics/Physics.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/layout/RectTransformUtility.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
 #include "game/core/Game.h"
+#include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIEndScreen.h"
@@ -28,7 +32,54 @@ namespace {
 constexpr double Step = 1.0 / 60.0;
 constexpr int32_t FrameLimit = 6000;  // 100 s: far beyond the level's length
 
+// What one frame of a run looked like: the input the game saw, the clocks, and where the runner
+// stood. A replay must reproduce every frame of it exactly, not only the run's summary.
+struct FrameState {
+    double time = 0, unscaledTime = 0;
+    std::vector<Touch> touches;
+    bool hasRunner = false;
+    Vector3 runner;
+
+    friend bool operator==(const FrameState& a, const FrameState& b) {
+        if (a.touches.size() != b.touches.size()) return false;
+        for (std::size_t i = 0; i < a.touches.size(); ++i) {
+            const Touch& x = a.touches[i];
+            const Touch& y = b.touches[i];
+            if (x.fingerId != y.fingerId || x.phase != y.phase || x.position.x != y.position.x ||
+                x.position.y != y.position.y || x.deltaPosition.x != y.deltaPosition.x ||
+                x.deltaPosition.y != y.deltaPosition.y)
+                return false;
+        }
+        return a.time == b.time && a.unscaledTime == b.unscaledTime && a.hasRunner == b.hasRunner &&
+               a.runner.x == b.runner.x && a.runner.y == b.runner.y && a.runner.z == b.runner.z;
+    }
+};
+
+std::string Describe(const FrameState& f) {
+    std::string s = "time " + std::to_string(f.time) + ", unscaled " + std::to_string(f.unscaledTime) + ", runner ";
+    s += f.hasRunner ? ::testing::PrintToString(f.runner) : std::string("none");
+    for (const Touch& t : f.touches)
+        s += ", finger " + std::to_string(t.fingerId) + " phase " + std::to_string(static_cast<int>(t.phase)) + " at " +
+             ::testing::PrintToString(t.position);
+    return s;
+}
+
+FrameState Capture(World& world) {
+    FrameState f;
+    f.time = world.GetTime().time;
+    f.unscaledTime = world.GetTime().unscaledTime;
+    f.touches = InputSystem::Of(world).Touches();
+    if (game::Game::HasInstance() && game::Game::Instance().Player() != nullptr) {
+        if (const game::GameCharacter* runner = game::Game::Instance().Player()->GameCharacter()) {
+            f.hasRunner = true;
+            f.runner = runner->GetTransform().Position();
+        }
+    }
+    return f;
+}
+
 struct Played {
+    std::vector<FrameState> frames;
     game::RunReport report;
     InputRecord record;
     bool sawGodMode = false;
@@ -63,6 +114,7 @@ protected:
                                   : Step;
             w.Step(dt);
             ++frames;
+            p.frames.push_back(Capture(world));
             if (!p.sawGodMode && game::Game::HasInstance() && game::Game::Instance().Player() != nullptr &&
                 game::Game::Instance().Player()->IsGodMode()) {
                 p.sawGodMode = true;
@@ -116,11 +168,22 @@ TEST_F(LevelPlay, TheLosingBotEndsEarlyOnTheFailedView) {
     EXPECT_LT(p.report.simulatedSeconds, 45.0);
 }
 
-TEST_F(LevelPlay, ARecordedRunReplaysToTheSameSummary) {
+TEST_F(LevelPlay, ARecordedRunReplaysFrameByFrame) {
     const Played recorded = Play(game::AutoplayMode::Win);
     ASSERT_FALSE(recorded.record.Empty());
+    ASSERT_EQ(recorded.report.outcome, "complete") << recorded.report.ToJson();
     const InputRecord reread = InputRecord::FromText(recorded.record.ToText());
     const Played replayed = Play(std::nullopt, &reread);
+    ASSERT_EQ(replayed.frames.size(), recorded.frames.size());
+    std::size_t runnerFrames = 0;
+    for (std::size_t i = 0; i < recorded.frames.size(); ++i) {
+        ASSERT_TRUE(replayed.frames[i] == recorded.frames[i])
+            << "frame " << i << " differs:\n  recorded " << Describe(recorded.frames[i]) << "\n  replayed "
+            << Describe(replayed.frames[i]);
+        runnerFrames += recorded.frames[i].hasRunner ? 1 : 0;
+    }
+    // The comparison saw the runner move through the level, not an empty scene.
+    EXPECT_GT(runnerFrames, recorded.frames.size() / 2);
     EXPECT_EQ(replayed.report.ToJson(), recorded.report.ToJson());
 }
 

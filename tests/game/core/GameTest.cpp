@@ -79,6 +79,30 @@ TEST(GameTest, PauseSavesAndResumeFastForwardsOnlyAfterTenSeconds) {
     EXPECT_EQ(w.CountLogs("GAME \u25BA Fast forwarding..."), 1u);
 }
 
+// What a later start reads back of the saved state: the rating request's iteration and time left
+// as saved, the version of the running build, and the save's time stamp (seen through the fast
+// forward it causes, which then clears it).
+TEST(GameTest, ALaterStartReadsBackTheSavedState) {
+    TestWorld w;
+    Game& game = StartGame(w);
+    game.Data()->AppRatingRequestIteration = 4;
+    game.Data()->AppRatingRequestTimeLeft = 5000;
+    game.Data()->Version = "an older build";
+    const auto savedAt = w.GetClock().UtcTicks();
+    w.Restart();  // quitting saves
+    ASSERT_EQ(StoredState().SaveDate.Ticks, savedAt);
+    ASSERT_EQ(StoredState().AppRatingRequestIteration, 4);
+
+    w.GetClock().Advance(10);
+    w.ClearLogs();
+    Game& again = StartGame(w);
+    EXPECT_EQ(again.Data()->AppRatingRequestIteration, 4);
+    EXPECT_NEAR(again.Data()->AppRatingRequestTimeLeft, 5000.0f, 1.0f);
+    EXPECT_EQ(again.Data()->Version, engine::Application::Version());
+    EXPECT_EQ(w.CountLogs("GAME \u25BA Fast forwarding..."), 1u) << "the saved time stamp was not read";
+    EXPECT_EQ(again.Data()->SaveDate.Ticks, 0);
+}
+
 TEST(GameTest, SaveDateElapsedSeconds) {
     TestWorld w;
     SaveDate d;

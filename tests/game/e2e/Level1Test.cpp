@@ -127,12 +127,12 @@ TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
     EXPECT_EQ(player->Gears().size(), 4u);
     EXPECT_FALSE(player->IsGodMode());
 
-    // The lost fight ends on the end screen 1.5 s later, where the game's UI has one.
+    // The lost fight ends on the end screen 1.5 s later.
     w.StepSeconds(2.0);
     EXPECT_FALSE(game::GameUI::Instance().ControlEnabled());
-    if (game::UIEndScreen* screen = game::GameUI::Instance().EndScreen()) {
-        EXPECT_TRUE(screen->Owner().ActiveInHierarchy());
-    }
+    game::UIEndScreen* screen = game::GameUI::Instance().EndScreen();
+    ASSERT_NE(screen, nullptr) << "the level's UI has no end screen";
+    EXPECT_TRUE(screen->Owner().ActiveInHierarchy());
     EXPECT_EQ(w.CountLogs(LogType::Error) + w.CountLogs(LogType::Exception), 0u)
         << ::testing::PrintToString(w.Messages());
     Physics::ResetSettings();

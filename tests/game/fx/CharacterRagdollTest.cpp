@@ -56,20 +56,21 @@ TEST_F(CharacterRagdollTest, CollidersWithoutABodyAreReportedAndDroppedTheRestSt
 
     ASSERT_EQ(ragdoll->Rigidbodies().size(), 2u);
     const int32_t fx = Layer::FXPhysic();
+    ASSERT_GE(fx, 0) << "the build's layers name no FXPhysic layer";
     for (std::size_t i = 0; i < 2; ++i) {
         const engine::Rigidbody& body = *ragdoll->Rigidbodies()[i];
         EXPECT_EQ(&body.Owner(), &ragdoll->Colliders()[i]->Owner());
         EXPECT_TRUE(body.IsKinematic());
         EXPECT_EQ(body.Drag(), 1.0f);
         EXPECT_EQ(body.AngularDrag(), 1.0f);
-        if (fx >= 0) {
-            EXPECT_EQ(body.Owner().Layer(), fx);
-        }
+        EXPECT_EQ(body.Owner().Layer(), fx);
     }
     EXPECT_FALSE(ragdoll->Toggle());
 }
 
 TEST_F(CharacterRagdollTest, ToggleAndTheSharedMaterialGoToEveryLimb) {
+    ASSERT_EQ(ragdoll->Colliders().size(), 2u);
+    ASSERT_EQ(ragdoll->Rigidbodies().size(), 2u);
     EXPECT_EQ(ragdoll->PhysicMaterial(), nullptr);
     auto rubber = std::make_shared<engine::PhysicMaterial>();
     ragdoll->SetPhysicMaterial(rubber);
