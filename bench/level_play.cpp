@@ -1,7 +1,9 @@
 // The first level played through by the winning bot, start to end screen, at a fixed step of
 // 1/60 s:
-//   - headless (null renderer): frames per second of wall time, and the ratio of game time to
-//     wall time (how many times faster than real time the level simulates); heap allocations per
+//   - headless (null renderer, the headless app's setting: frames nobody sees are not drawn):
+//     frames per second of wall time, the ratio of game time to wall time (how many times faster
+//     than real time the level simulates), the share of the wall time spent in the render phase
+//     (goal <= 5 %); heap allocations per
 //     frame after the first second (operator new and the physics backend's own allocator, whose
 //     part is also shown on its own), the share of those frames that allocated nothing at all,
 //     the median and the most allocations of one frame. The goal is 0 in every frame: what the
@@ -43,10 +45,31 @@ constexpr int Height = 1334;
 // Every heap allocation we can see: operator new, and the physics backend's own allocator.
 long long HeapAllocations() { return bench::gAllocations.load() + PhysicsHeap::Allocations(); }
 
+// Clocks the render phase: one stopwatch system runs just before the renderer in that phase and
+// one just after (systems of a phase run in the order they were added).
+class RenderPhaseClock final : public WorldSystem {
+public:
+    RenderPhaseClock(bool start, std::chrono::steady_clock::time_point& startedAt, double& seconds)
+        : _start(start), _startedAt(startedAt), _seconds(seconds) {}
+    void OnPhase(FramePhase) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (_start)
+            _startedAt = now;
+        else
+            _seconds += std::chrono::duration<double>(now - _startedAt).count();
+    }
+
+private:
+    bool _start;
+    std::chrono::steady_clock::time_point& _startedAt;
+    double& _seconds;
+};
+
 struct RunFigures {
     int64_t frames = 0;
     double simulated = 0;
     double wall = 0;
+    double rendering = 0;  // seconds in the render phase
     long long allocationsAfterWarmUp = 0;
     long long physicsAllocationsAfterWarmUp = 0;     // the backend's part of them
     std::vector<long long> frameAllocations;         // one per frame after the warm-up
@@ -76,6 +99,10 @@ RunFigures PlayOnce(bool draw, bool trace = false) {
         World world(clock);
         world.GetScreen().width = Width;
         world.GetScreen().height = Height;
+        std::chrono::steady_clock::time_point renderStart;
+        world.AddOwnedSystem<RenderPhaseClock>({FramePhase::Render}, true, renderStart, f.rendering);
+        RenderSystem::Of(world).SetHeadless(!draw);
+        world.AddOwnedSystem<RenderPhaseClock>({FramePhase::Render}, false, renderStart, f.rendering);
         if (draw) RenderSystem::Of(world).SetBackend(std::make_unique<GlRenderBackend>());
         world.App().persistentDataPath = std::filesystem::temp_directory_path() / "gear-runner-bench";
         BuildSettings::Current().ApplyTo(world);
@@ -128,6 +155,7 @@ void Report(benchmark::State& state, const RunFigures& f) {
     state.counters["fps"] = static_cast<double>(f.frames) / f.wall;
     state.counters["x_realtime"] = f.simulated / f.wall;
     state.counters["ms_per_frame"] = 1000.0 * f.wall / static_cast<double>(f.frames);
+    state.counters["render_share"] = f.rendering / f.wall;
     const auto counted = static_cast<double>(std::max<int64_t>(1, f.frames - WarmUpFrames));
     state.counters["allocs_per_frame"] = static_cast<double>(f.allocationsAfterWarmUp) / counted;
     state.counters["physics_allocs_per_frame"] = static_cast<double>(f.physicsAllocationsAfterWarmUp) / counted;

@@ -20,7 +20,7 @@
 
 namespace engine {
 
-namespace {
+namespace render_detail {
 
 // The six planes of a view-projection matrix (OpenGL clip space), pointing inwards.
 struct Frustum {
@@ -44,6 +44,12 @@ struct Frustum {
     }
 };
 
+}  // namespace render_detail
+
+using render_detail::Frustum;
+
+namespace {
+
 bool InMask(int32_t mask, int32_t layer) {
     return layer >= 0 && layer < 32 && (static_cast<uint32_t>(mask) & (1u << layer)) != 0;
 }
@@ -60,6 +66,11 @@ void Erase(std::vector<T*>& list, T* item) {
 }
 
 }  // namespace
+
+struct RenderSystem::CullView {
+    Frustum frustum;
+    int32_t mask;
+};
 
 RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
     _screen = std::make_shared<RenderTexture>(540, 960, 24);
@@ -304,11 +315,13 @@ ViewConstants RenderSystem::MakeViewConstants(const Camera& camera, const Matrix
 }
 
 bool RenderSystem::TakesPart(const Renderer& r, int32_t mask, bool shadowPass) {
-    if (!InMask(mask, r.Owner().Layer())) return false;
+    // The renderer's own fields first, its object's layer last: most of a level's renderers are
+    // left to their static batch, and the object is one more read from elsewhere in memory.
     const ShadowCastingMode casting = r.ShadowCasting();
     if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) return false;
     // Batched members are drawn by their batch unless their material changed since.
-    return r._batch == nullptr || r.SharedMaterial() != r._batchMaterial;
+    if (r._batch != nullptr && r.SharedMaterial() == r._batchMaterial) return false;
+    return InMask(mask, r.Owner().Layer());
 }
 
 bool RenderSystem::BatchTakesPart(const StaticBatch& batch, int32_t mask, bool shadowPass) {
@@ -688,8 +701,6 @@ void RenderSystem::Render() {
         }
         _pendingScreenshots.clear();
     }
-    for (Renderer* r : _renderers)
-        if (r->_seenThisFrame) ++_stats.visibleRenderers;
     ReportVisibility();
     TrimTemporaries();
     _backend->EndFrame();
@@ -705,13 +716,7 @@ void RenderSystem::Observe() {
     _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
     const std::vector<Camera*>& sorted = SortedCameras();
     _frameCameras.assign(sorted.begin(), sorted.end());
-    for (Camera* camera : _frameCameras) {
-        try {
-            ObserveCamera(*camera);
-        } catch (const std::exception& e) {
-            Log::Exception(e, camera);
-        }
-    }
+    ObserveCameras();
     _frameOverlays.assign(_overlays.begin(), _overlays.end());
     for (const auto& entry : _frameOverlays) {
         try {
@@ -720,31 +725,54 @@ void RenderSystem::Observe() {
             Log::Exception(e);
         }
     }
-    for (Renderer* r : _renderers)
-        if (r->_seenThisFrame) ++_stats.visibleRenderers;
     ReportVisibility();
     TrimTemporaries();
     _backend->EndFrame();
     ++_framesRendered;
 }
 
-void RenderSystem::ObserveCamera(Camera& camera) {
-    // What CollectVisible marks seen for the camera's own pass, with the same tests; nothing else.
-    const Matrix4x4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
-    const Frustum frustum(viewProjection);
-    const int32_t mask = camera.CullingMask();
-    for (Renderer* r : _renderers)
-        if (!r->_seenThisFrame && TakesPart(*r, mask, false) && frustum.Intersects(r->WorldBounds()))
-            r->_seenThisFrame = true;
-    for (const auto& batch : _batches) {
-        if (!BatchTakesPart(*batch, mask, false)) continue;
-        for (const StaticBatch::Member& m : batch->members)
-            if (Renderer* r = MemberDrawn(*batch, m); r != nullptr && frustum.Intersects(m.bounds))
-                r->_seenThisFrame = true;
+void RenderSystem::ObserveCameras() {
+    // What CollectVisible marks seen for the cameras' own passes, with the same tests and nothing
+    // else, in one walk for all cameras: the walk is what costs (a renderer, its object, its
+    // material list are three reads from anywhere in memory), the tests are cheap.
+    _cullViews.clear();
+    for (Camera* camera : _frameCameras) {
+        const Matrix4x4 viewProjection = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+        _cullViews.push_back(CullView{Frustum(viewProjection), camera->CullingMask()});
+        camera->_previousViewProjection = viewProjection;
+        camera->_hasPrevious = true;
+        ++_stats.camerasRendered;
     }
-    camera._previousViewProjection = viewProjection;
-    camera._hasPrevious = true;
-    ++_stats.camerasRendered;
+    if (_cullViews.empty()) return;
+    for (Renderer* r : _renderers) {
+        if (!TakesPart(*r, ~0, false)) continue;
+        const int32_t layer = r->Owner().Layer();
+        bool known = false;
+        Bounds bounds;
+        for (const CullView& v : _cullViews) {
+            if (!InMask(v.mask, layer)) continue;
+            if (!known) bounds = r->WorldBounds(), known = true;
+            if (v.frustum.Intersects(bounds)) {
+                r->_seenThisFrame = true;
+                break;
+            }
+        }
+    }
+    for (const auto& batch : _batches) {
+        bool any = false;
+        for (const CullView& v : _cullViews) any = any || BatchTakesPart(*batch, v.mask, false);
+        if (!any) continue;
+        for (const StaticBatch::Member& m : batch->members) {
+            Renderer* r = MemberDrawn(*batch, m);
+            if (r == nullptr) continue;
+            for (const CullView& v : _cullViews) {
+                if (BatchTakesPart(*batch, v.mask, false) && v.frustum.Intersects(m.bounds)) {
+                    r->_seenThisFrame = true;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void RenderSystem::ReportVisibility() {
@@ -753,6 +781,7 @@ void RenderSystem::ReportVisibility() {
     for (Renderer* r : _renderers) {
         const bool seen = r->_seenThisFrame;
         r->_seenThisFrame = false;
+        if (seen) ++_stats.visibleRenderers;
         if (seen != r->_visible) {
             r->_visible = seen;
             changes.emplace_back(Ref<Renderer>(r), seen);

@@ -141,6 +141,7 @@ private:
         float distance;
         const ShaderProperties* properties;
     };
+    struct CullView;  // a camera's frustum and mask
     struct TempTexture {
         std::shared_ptr<RenderTexture> texture;
         bool inUse = false;
@@ -151,7 +152,7 @@ private:
     void RenderCamera(Camera& camera);
     // A frame nobody sees: what the game can observe of it, nothing drawn.
     void Observe();
-    void ObserveCamera(Camera& camera);
+    void ObserveCameras();
     // The tests every pass applies before its frustum: the camera's mask, the casting mode, a
     // batched renderer left to its batch; for a static batch, its layer, material and casting.
     static bool TakesPart(const Renderer& r, int32_t mask, bool shadowPass);
@@ -210,7 +211,8 @@ private:
     std::shared_ptr<Material> _depthNormals;
     std::shared_ptr<Material> _motionVectors;
     std::vector<QueuedDraw> _scratch;
-    std::vector<QueuedDraw> _cameraDraws;  // the camera's own pass, collected before its shadows
+    std::vector<QueuedDraw> _cameraDraws;
+    std::vector<CullView> _cullViews;  // the camera's own pass, collected before its shadows
     std::vector<RendererDraw> _drawScratch;
     // While the last image effect of a camera runs, blits into the camera's target land in the
     // camera's part of it.
