@@ -1,14 +1,16 @@
 // The first level played through by the winning bot, start to end screen, at a fixed step of
 // 1/60 s:
-//   - headless (null renderer): frames per second of wall time, and the ratio of game time to
-//     wall time (how many times faster than real time the level simulates); heap allocations per
-//     frame after the first second, counted at the C allocator so every library's count (the
-//     physics backend's included, whose part is also shown on its own), the share of those frames
-//     that allocated nothing at all, the median and the most allocations of one frame. The goal
-//     is 0 in every frame: what the level shows while it runs (popups, shards, effects) comes
-//     from the pool, filled at the level's start. The level is played three times in one
-//     process; the figures of the first play (nothing warm yet: the physics backend's block
-//     cache, the engine's caches) are shown beside those of the last (steady) one.
+//   - headless (null renderer, the headless app's setting: frames nobody sees are not drawn):
+//     frames per second of wall time, the ratio of game time to wall time (how many times faster
+//     than real time the level simulates), the share of the wall time spent in the render phase
+//     (goal <= 5 %); heap allocations per frame after the first second, counted at the C
+//     allocator so every library's count (the physics backend's included, whose part is also shown
+//     on its own), the share of those frames that allocated nothing at all, the median and the
+//     most allocations of one frame. The goal is 0 in every frame: what the level shows while it
+//     runs (popups, shards, effects) comes from the pool, filled at the level's start. The level
+//     is played three times in one process; the figures of the first play (nothing warm yet: the
+//     physics backend's block cache, the engine's caches) are shown beside those of the last
+//     (steady) one.
 //   - the same run once more with every allocation's call stack recorded: the worst frame's
 //     count, and what allocated there.
 //   - drawn at 750 x 1334 on OpenGL (a window under a display such as Xvfb, otherwise the
@@ -46,10 +48,31 @@ constexpr int Height = 1334;
 // Every heap allocation in the process, whoever made it.
 long long HeapAllocations() { return bench::gAllocations.load(); }
 
+// Clocks the render phase: one stopwatch system runs just before the renderer in that phase and
+// one just after (systems of a phase run in the order they were added).
+class RenderPhaseClock final : public WorldSystem {
+public:
+    RenderPhaseClock(bool start, std::chrono::steady_clock::time_point& startedAt, double& seconds)
+        : _start(start), _startedAt(startedAt), _seconds(seconds) {}
+    void OnPhase(FramePhase) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (_start)
+            _startedAt = now;
+        else
+            _seconds += std::chrono::duration<double>(now - _startedAt).count();
+    }
+
+private:
+    bool _start;
+    std::chrono::steady_clock::time_point& _startedAt;
+    double& _seconds;
+};
+
 struct RunFigures {
     int64_t frames = 0;
     double simulated = 0;
     double wall = 0;
+    double rendering = 0;  // seconds in the render phase
     long long allocationsAfterWarmUp = 0;
     long long physicsAllocationsAfterWarmUp = 0;     // the backend's part of them
     std::vector<long long> frameAllocations;         // one per frame after the warm-up
@@ -79,6 +102,10 @@ RunFigures PlayOnce(bool draw, bool trace = false) {
         World world(clock);
         world.GetScreen().width = Width;
         world.GetScreen().height = Height;
+        std::chrono::steady_clock::time_point renderStart;
+        world.AddOwnedSystem<RenderPhaseClock>({FramePhase::Render}, true, renderStart, f.rendering);
+        RenderSystem::Of(world).SetHeadless(!draw);
+        world.AddOwnedSystem<RenderPhaseClock>({FramePhase::Render}, false, renderStart, f.rendering);
         if (draw) RenderSystem::Of(world).SetBackend(std::make_unique<GlRenderBackend>());
         world.App().persistentDataPath = std::filesystem::temp_directory_path() / "gear-runner-bench";
         BuildSettings::Current().ApplyTo(world);
@@ -147,6 +174,7 @@ void Report(benchmark::State& state, const RunFigures& f) {
     state.counters["fps"] = static_cast<double>(f.frames) / f.wall;
     state.counters["x_realtime"] = f.simulated / f.wall;
     state.counters["ms_per_frame"] = 1000.0 * f.wall / static_cast<double>(f.frames);
+    state.counters["render_share"] = f.rendering / f.wall;
     ReportAllocations(state, f, "");
     if (f.mostDrawCalls > 0) state.counters["most_draw_calls"] = f.mostDrawCalls;
     if (!f.ended) state.SkipWithError("the bot did not reach the end screen");

@@ -33,6 +33,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentTy
     c._owner = this;
     c._type = &type;
     _components.push_back(std::move(component));
+    ++_componentsVersion;
     _world->AttachComponent(*this, c);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,12 +60,14 @@ public:
 
     template <class T>
     T* GetComponent() const {
+        CountLookup();
         for (const auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && c->IsAlive()) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
+        CountLookup();
         for (const auto& c : _components)
             if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && c->IsAlive()) out.push_back(t);
     }
@@ -74,6 +77,13 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
+
+    // Changes whenever a component joins the object or is destroyed: a component that needs a
+    // sibling every frame keeps it and looks again only when this moved.
+    uint32_t ComponentsVersion() const { return _componentsVersion; }
+    // Typed lookups (GetComponent and its kin, which test every component's type) made so far in
+    // the program: tests and benchmarks check that steady frames make none.
+    static uint64_t TypedLookups() { return _typedLookups.load(std::memory_order_relaxed); }
 
     std::size_t ComponentCount() const { return _components.size(); }
     Component& ComponentAt(std::size_t index) const { return *_components[index]; }
@@ -91,6 +101,9 @@ private:
     friend class Component;
     SceneObject(World& world, Scene& scene, std::string name);
     void Attach(std::unique_ptr<Component> component, const ComponentTypeInfo& type);
+    static void CountLookup() { _typedLookups.fetch_add(1, std::memory_order_relaxed); }
+
+    static inline std::atomic<uint64_t> _typedLookups{0};
 
     World* _world;
     Scene* _scene;
@@ -98,6 +111,7 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     Transform* _transform = nullptr;
     std::size_t _ownerIndex = 0;  // position in the world's table of owned objects
+    uint32_t _componentsVersion = 0;
     int32_t _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;

@@ -22,6 +22,7 @@ World::World(Clock& clock) : _clock(&clock), _startSeconds(clock.MonotonicSecond
 World::~World() {
     Shutdown();
     _systems.clear();
+    _foundSystems.clear();
     _systemEntries.clear();
     _ownedSystems.clear();
     _current = nullptr;
@@ -309,6 +310,7 @@ void World::DestroyComponentNow(Component& c) {
     if (c._running) StopComponent(c);
     if (c._created && (c.TypeInfo().hooks & HookDestroy)) CallHook(c, [&] { c.OnDestroy(); });
     c.MarkDestroyed();
+    ++c._owner->_componentsVersion;
     // The component stays in its owner's list (dead, skipped by lookups) until the end of the
     // frame, so hooks iterating the owner's components never see the list shift under them.
     _componentsToCompact.push_back(c._owner);
@@ -317,12 +319,9 @@ void World::DestroyComponentNow(Component& c) {
 void World::ProcessDestroyQueue() {
     for (std::size_t i = 0; i < _destroyQueue.size(); ++i) {
         Object* o = _destroyQueue[i];
-        if (!o->IsAlive()) continue;
-        if (auto* so = dynamic_cast<SceneObject*>(o)) {
-            DestroyObjectNow(*so);
-        } else if (auto* c = dynamic_cast<Component*>(o)) {
-            DestroyComponentNow(*c);
-        }
+        // Only scene objects and components queue here; each knows how it goes (no type tests
+        // in the frame).
+        if (o->IsAlive()) Object::DestroyImmediate(o);
     }
     _destroyQueue.clear();
 }
@@ -515,6 +514,7 @@ void World::AddSystem(WorldSystem& system, std::initializer_list<FramePhase> pha
 
 void World::RemoveSystem(WorldSystem& system) {
     std::erase(_systems, &system);
+    _foundSystems.clear();
     std::erase_if(_systemEntries, [&](const SystemEntry& e) { return e.system == &system; });
 }
 

@@ -138,10 +138,19 @@ public:
         if (T* found = FindSystem<T>()) return *found;
         return AddOwnedSystem<T>(phases);
     }
+    // Systems are asked for every frame (RenderSystem::Current): a type's answer is kept, so only
+    // the first ask of a type tests the systems' types.
     template <class T>
     T* FindSystem() const {
-        for (auto* s : _systems)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
+        const void* key = &SystemKey<T>;
+        for (const auto& [k, system] : _foundSystems)
+            if (k == key) return static_cast<T*>(system);
+        for (auto* s : _systems) {
+            if (auto* t = dynamic_cast<T*>(s)) {
+                _foundSystems.emplace_back(key, t);
+                return t;
+            }
+        }
         return nullptr;
     }
 
@@ -213,6 +222,11 @@ private:
     };
     std::vector<WorldSystem*> _systems;
     std::vector<SystemEntry> _systemEntries;
+    // FindSystem's answers by type. Systems are only appended, so an answer stays the first match
+    // until a system is removed, which forgets them all.
+    template <class T>
+    static constexpr char SystemKey = 0;
+    mutable std::vector<std::pair<const void*, WorldSystem*>> _foundSystems;
 
     std::vector<std::unique_ptr<WorldSystem>> _ownedSystems;
     bool _shutDown = false;

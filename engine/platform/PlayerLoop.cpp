@@ -116,6 +116,8 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         if (shown) window->DrawableSize(screen.width, screen.height);
         RenderSystem& renderer = RenderSystem::Of(world);
         if (window != nullptr) renderer.SetBackend(std::make_unique<GlRenderBackend>());
+        // Without a window nobody sees a frame: the renderer only does what the game observes.
+        renderer.SetHeadless(window == nullptr);
         summary.renderer = std::string(renderer.Backend().Name());
         setup(world);
 

@@ -12,6 +12,9 @@ class RenderOverlay {
 public:
     virtual ~RenderOverlay() = default;
     virtual void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) = 0;
+    // A frame nobody sees (a headless world): whatever of drawing the game can observe, nothing
+    // drawn. The UI lays its canvases out here, as it does before drawing them.
+    virtual void UpdateUndrawn() {}
 };
 
 }  // namespace engine

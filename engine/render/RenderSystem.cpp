@@ -20,7 +20,7 @@
 
 namespace engine {
 
-namespace {
+namespace render_detail {
 
 // The six planes of a view-projection matrix (OpenGL clip space), pointing inwards.
 struct Frustum {
@@ -44,6 +44,12 @@ struct Frustum {
     }
 };
 
+}  // namespace render_detail
+
+using render_detail::Frustum;
+
+namespace {
+
 bool InMask(int32_t mask, int32_t layer) {
     return layer >= 0 && layer < 32 && (static_cast<uint32_t>(mask) & (1u << layer)) != 0;
 }
@@ -60,6 +66,11 @@ void Erase(std::vector<T*>& list, T* item) {
 }
 
 }  // namespace
+
+struct RenderSystem::CullView {
+    Frustum frustum;
+    int32_t mask;
+};
 
 RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
     _screen = std::make_shared<RenderTexture>(540, 960, 24);
@@ -303,6 +314,30 @@ ViewConstants RenderSystem::MakeViewConstants(const Camera& camera, const Matrix
     return k;
 }
 
+bool RenderSystem::TakesPart(const Renderer& r, int32_t mask, bool shadowPass) {
+    // The renderer's own fields first, its object's layer last: most of a level's renderers are
+    // left to their static batch, and the object is one more read from elsewhere in memory.
+    const ShadowCastingMode casting = r.ShadowCasting();
+    if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) return false;
+    // Batched members are drawn by their batch unless their material changed since.
+    if (r._batch != nullptr && r.SharedMaterial() == r._batchMaterial) return false;
+    return InMask(mask, r.Owner().Layer());
+}
+
+bool RenderSystem::BatchTakesPart(const StaticBatch& batch, int32_t mask, bool shadowPass) {
+    if (!InMask(mask, batch.layer) || !Object::Alive(batch.material.get())) return false;
+    const ShadowCastingMode casting = batch.shadowCasting;
+    if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) return false;
+    return !shadowPass || batch.material->RenderQueueValue() <= RenderQueue::GeometryLast;
+}
+
+Renderer* RenderSystem::MemberDrawn(const StaticBatch& batch, const StaticBatch::Member& m) const {
+    Renderer* r = m.renderer.Get();
+    const bool drawn = r != nullptr && r->_batch == &batch && r->_system == this && r->IsActiveAndEnabled() &&
+                       r->SharedMaterial() == r->_batchMaterial;
+    return drawn ? r : nullptr;
+}
+
 void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const Matrix4x4& viewProjection,
                                   bool shadowPass, std::vector<QueuedDraw>& out) {
     const Frustum frustum(viewProjection);
@@ -310,13 +345,7 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
     auto distanceOf = [&](const Vector3& p) { return Vector3::Dot(p - view.position, view.forward); };
 
     for (Renderer* r : _renderers) {
-        if (!InMask(mask, r->Owner().Layer())) continue;
-        const ShadowCastingMode casting = r->ShadowCasting();
-        if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) continue;
-        // Batched members are drawn by their batch unless their material changed since.
-        if (r->_batch != nullptr && r->SharedMaterial() == r->_batchMaterial) {
-            continue;
-        }
+        if (!TakesPart(*r, mask, shadowPass)) continue;
         const Bounds bounds = r->WorldBounds();
         if (!frustum.Intersects(bounds)) continue;
         if (!shadowPass) r->_seenThisFrame = true;
@@ -332,11 +361,8 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
     }
 
     for (const auto& batch : _batches) {
-        if (!InMask(mask, batch->layer) || !Object::Alive(batch->material.get())) continue;
-        const ShadowCastingMode casting = batch->shadowCasting;
-        if (shadowPass ? casting == ShadowCastingMode::Off : casting == ShadowCastingMode::ShadowsOnly) continue;
+        if (!BatchTakesPart(*batch, mask, shadowPass)) continue;
         const int32_t queue = batch->material->RenderQueueValue();
-        if (shadowPass && queue > RenderQueue::GeometryLast) continue;
         uint32_t runStart = 0, runEnd = 0;
         Vector3 runCenter;
         auto flush = [&] {
@@ -348,10 +374,8 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
             runStart = runEnd = 0;
         };
         for (const StaticBatch::Member& m : batch->members) {
-            Renderer* r = m.renderer.Get();
-            const bool drawn = r != nullptr && r->_batch == batch.get() && r->_system == this &&
-                               r->IsActiveAndEnabled() && r->SharedMaterial() == r->_batchMaterial &&
-                               frustum.Intersects(m.bounds);
+            Renderer* r = MemberDrawn(*batch, m);
+            const bool drawn = r != nullptr && frustum.Intersects(m.bounds);
             if (!drawn) {
                 flush();
                 continue;
@@ -463,7 +487,11 @@ bool RenderSystem::RenderShadowMap(Camera& camera, const RenderView& view, ViewC
         zMin = std::min(zMin, lb.Min().z);
     }
     for (const auto& batch : _batches) {
+        // Only what this pass draws: casting batches in the camera's mask, members still drawn by
+        // their batch.
+        if (!BatchTakesPart(*batch, camera.CullingMask(), true)) continue;
         for (const StaticBatch::Member& m : batch->members) {
+            if (MemberDrawn(*batch, m) == nullptr) continue;
             const Bounds lb = TransformBounds(m.bounds, lightView);
             if (lb.Max().x < c.x - radius || lb.Min().x > c.x + radius || lb.Max().y < c.y - radius ||
                 lb.Min().y > c.y + radius || lb.Min().z > zMax)
@@ -558,7 +586,14 @@ void RenderSystem::RenderCamera(Camera& camera) {
         if ((c.TypeInfo().hooks & HookRenderImage) != 0 && c.IsAlive() && c.IsActiveAndEnabled()) effects.push_back(&c);
     }
 
-    RenderShadowMap(camera, rv, k);
+    // The camera's own pass is collected first: a shadow map is drawn only when something it
+    // draws receives shadows (the UI camera's never does), which leaves the picture as it was.
+    _cameraDraws.clear();
+    CollectVisible(camera, rv, k.viewProjection, false, _cameraDraws);
+    const bool receivers = std::any_of(_cameraDraws.begin(), _cameraDraws.end(), [](const QueuedDraw& q) {
+        return q.renderer == nullptr || q.renderer->ReceiveShadows();
+    });
+    if (receivers) RenderShadowMap(camera, rv, k);
     if (camera.GetDepthTextureMode() != DepthTextureNone) RenderDepthTextures(camera, rv, k, viewport);
 
     std::shared_ptr<RenderTexture> image;
@@ -578,25 +613,24 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     SetView(k);
 
-    _scratch.clear();
-    CollectVisible(camera, rv, k.viewProjection, false, _scratch);
-    auto split = std::partition(_scratch.begin(), _scratch.end(),
+    std::vector<QueuedDraw>& draws = _cameraDraws;
+    auto split = std::partition(draws.begin(), draws.end(),
                                 [](const QueuedDraw& q) { return q.queue <= RenderQueue::GeometryLast; });
     // Opaque: by queue, then by material (fewer program switches), then near to far.
-    std::sort(_scratch.begin(), split, [](const QueuedDraw& a, const QueuedDraw& b) {
+    std::sort(draws.begin(), split, [](const QueuedDraw& a, const QueuedDraw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.draw.material != b.draw.material) return a.draw.material < b.draw.material;
         return a.distance < b.distance;
     });
     // Transparent: by queue, then sorting order, then far to near so blending composes.
-    StableSort(split, _scratch.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
+    StableSort(split, draws.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         const int32_t oa = a.renderer != nullptr ? a.renderer->SortingOrder() : 0;
         const int32_t ob = b.renderer != nullptr ? b.renderer->SortingOrder() : 0;
         if (oa != ob) return oa < ob;
         return a.distance > b.distance;
     });
-    DrawQueue(_scratch, nullptr, false);
+    DrawQueue(draws, nullptr, false);
 
     if (!effects.empty()) {
         std::shared_ptr<RenderTexture> source = image;
@@ -625,6 +659,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
 }
 
 void RenderSystem::Render() {
+    if (_headless && _pendingScreenshots.empty()) {
+        Observe();
+        return;
+    }
     World& world = World::Current();
     _backend->BeginFrame();
     _stats = RenderStats{};
@@ -663,13 +701,78 @@ void RenderSystem::Render() {
         }
         _pendingScreenshots.clear();
     }
-    for (Renderer* r : _renderers)
-        if (r->_seenThisFrame) ++_stats.visibleRenderers;
     ReportVisibility();
     TrimTemporaries();
     _backend->EndFrame();
     ++_framesRendered;
     _totalDrawCalls += _stats.drawCalls;
+}
+
+void RenderSystem::Observe() {
+    World& world = World::Current();
+    _backend->BeginFrame();
+    _stats = RenderStats{};
+    const ScreenState& screen = world.GetScreen();
+    _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
+    const std::vector<Camera*>& sorted = SortedCameras();
+    _frameCameras.assign(sorted.begin(), sorted.end());
+    ObserveCameras();
+    _frameOverlays.assign(_overlays.begin(), _overlays.end());
+    for (const auto& entry : _frameOverlays) {
+        try {
+            entry.second->UpdateUndrawn();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+    ReportVisibility();
+    TrimTemporaries();
+    _backend->EndFrame();
+    ++_framesRendered;
+}
+
+void RenderSystem::ObserveCameras() {
+    // What CollectVisible marks seen for the cameras' own passes, with the same tests and nothing
+    // else, in one walk for all cameras: the walk is what costs (a renderer, its object, its
+    // material list are three reads from anywhere in memory), the tests are cheap.
+    _cullViews.clear();
+    for (Camera* camera : _frameCameras) {
+        const Matrix4x4 viewProjection = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+        _cullViews.push_back(CullView{Frustum(viewProjection), camera->CullingMask()});
+        camera->_previousViewProjection = viewProjection;
+        camera->_hasPrevious = true;
+        ++_stats.camerasRendered;
+    }
+    if (_cullViews.empty()) return;
+    for (Renderer* r : _renderers) {
+        if (!TakesPart(*r, ~0, false)) continue;
+        const int32_t layer = r->Owner().Layer();
+        bool known = false;
+        Bounds bounds;
+        for (const CullView& v : _cullViews) {
+            if (!InMask(v.mask, layer)) continue;
+            if (!known) bounds = r->WorldBounds(), known = true;
+            if (v.frustum.Intersects(bounds)) {
+                r->_seenThisFrame = true;
+                break;
+            }
+        }
+    }
+    for (const auto& batch : _batches) {
+        bool any = false;
+        for (const CullView& v : _cullViews) any = any || BatchTakesPart(*batch, v.mask, false);
+        if (!any) continue;
+        for (const StaticBatch::Member& m : batch->members) {
+            Renderer* r = MemberDrawn(*batch, m);
+            if (r == nullptr) continue;
+            for (const CullView& v : _cullViews) {
+                if (BatchTakesPart(*batch, v.mask, false) && v.frustum.Intersects(m.bounds)) {
+                    r->_seenThisFrame = true;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void RenderSystem::ReportVisibility() {
@@ -678,6 +781,7 @@ void RenderSystem::ReportVisibility() {
     for (Renderer* r : _renderers) {
         const bool seen = r->_seenThisFrame;
         r->_seenThisFrame = false;
+        if (seen) ++_stats.visibleRenderers;
         if (seen != r->_visible) {
             r->_visible = seen;
             changes.emplace_back(Ref<Renderer>(r), seen);

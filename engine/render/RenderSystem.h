@@ -14,6 +14,7 @@
 #include "engine/render/assets/Image.h"
 #include "engine/render/backend/RenderBackend.h"
 #include "engine/render/batching/DynamicBatcher.h"
+#include "engine/render/batching/StaticBatch.h"
 #include "engine/render/components/Renderer.h"
 
 namespace engine {
@@ -25,7 +26,6 @@ class Mesh;
 class ParticleSystem;
 class ParticleCollisionWorld;
 class RenderTexture;
-class StaticBatch;
 class TrailRenderer;
 
 // The world's renderer. It takes part in two phases of the frame: at the end of the frame it
@@ -33,6 +33,12 @@ class TrailRenderer;
 // the render phase it draws: every enabled camera by depth (shadow map, depth textures, opaque
 // queue front to back, transparent queue back to front, render-image effects), then the
 // overlays (UI), then pending screenshots, then visibility changes are reported.
+//
+// A headless world (no window, nobody looking) draws only the frames a screenshot is due in. Its
+// other frames do just what the game can observe of rendering: which renderers the cameras see
+// (visibility hooks, IsVisible), the cameras' previous view (so the next drawn frame's motion is
+// right), the UI's layout; the culling is the drawn path's own test, so a screenshot frame is the
+// picture a windowed run shows.
 class RenderSystem final : public WorldSystem {
 public:
     RenderSystem();
@@ -53,8 +59,13 @@ public:
     // Batches whose members are all gone (a scene was unloaded) go with them.
     void OnBeforeRelease() override;
 
-    // Draws everything now (the render phase calls this).
+    // Draws everything now (the render phase calls this); in a headless world without a
+    // screenshot due, only sees (see the class comment).
     void Render();
+    // Nobody sees the screen (the platform says so when it has no window): frames are drawn only
+    // for screenshots. Off by default, so tests can read what each frame drew.
+    void SetHeadless(bool headless) { _headless = headless; }
+    bool Headless() const { return _headless; }
     // The screen texture into the window (platforms with a window call this after a frame).
     void Present(int32_t windowWidth, int32_t windowHeight);
 
@@ -130,6 +141,7 @@ private:
         float distance;
         const ShaderProperties* properties;
     };
+    struct CullView;  // a camera's frustum and mask
     struct TempTexture {
         std::shared_ptr<RenderTexture> texture;
         bool inUse = false;
@@ -138,6 +150,15 @@ private:
 
     void Simulate();
     void RenderCamera(Camera& camera);
+    // A frame nobody sees: what the game can observe of it, nothing drawn.
+    void Observe();
+    void ObserveCameras();
+    // The tests every pass applies before its frustum: the camera's mask, the casting mode, a
+    // batched renderer left to its batch; for a static batch, its layer, material and casting.
+    static bool TakesPart(const Renderer& r, int32_t mask, bool shadowPass);
+    static bool BatchTakesPart(const StaticBatch& batch, int32_t mask, bool shadowPass);
+    // A member's renderer when its batch still draws it (else nullptr).
+    Renderer* MemberDrawn(const StaticBatch& batch, const StaticBatch::Member& m) const;
     void CollectVisible(Camera& camera, const RenderView& view, const Matrix4x4& viewProjection, bool shadowPass,
                         std::vector<QueuedDraw>& out);
     bool RenderShadowMap(Camera& camera, const RenderView& view, ViewConstants& constants);
@@ -167,6 +188,7 @@ private:
     std::vector<std::pair<Ref<Renderer>, bool>> _visibilityChanges;
     DynamicBatcher _dynamicBatcher;
     bool _dynamicBatching = true;
+    bool _headless = false;
     std::vector<DynamicBatcher::Member> _batchMembers;
     std::vector<Renderer*> _renderers;
     std::vector<Light*> _lights;
@@ -189,6 +211,8 @@ private:
     std::shared_ptr<Material> _depthNormals;
     std::shared_ptr<Material> _motionVectors;
     std::vector<QueuedDraw> _scratch;
+    std::vector<QueuedDraw> _cameraDraws;
+    std::vector<CullView> _cullViews;  // the camera's own pass, collected before its shadows
     std::vector<RendererDraw> _drawScratch;
     // While the last image effect of a camera runs, blits into the camera's target land in the
     // camera's part of it.

@@ -68,6 +68,8 @@ public:
 
     // Draws the UI after the world (the render system calls this).
     void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) override;
+    // A headless frame: the canvases are placed and laid out (what the game reads), not drawn.
+    void UpdateUndrawn() override { UpdateCanvases(); }
     // Hooks into the world's render system if there is one and it has not been done yet.
     void ConnectRenderer();
 

@@ -41,8 +41,18 @@ void MeshFilter::DeclareFields(Declaration<MeshFilter>& d) { d.Field("_mesh", &M
 GR_REGISTER_COMPONENT(MeshFilter);
 GR_REGISTER_COMPONENT(MeshRenderer);
 
+const MeshFilter* MeshRenderer::Filter() const {
+    const SceneObject& owner = Owner();
+    if (!_filterKnown || _filterVersion != owner.ComponentsVersion()) {
+        _filter = owner.GetComponent<MeshFilter>();
+        _filterVersion = owner.ComponentsVersion();
+        _filterKnown = true;
+    }
+    return _filter;
+}
+
 const Mesh* MeshRenderer::DrawnMesh() const {
-    const MeshFilter* filter = Owner().GetComponent<MeshFilter>();
+    const MeshFilter* filter = Filter();
     return filter != nullptr ? filter->SharedMesh() : nullptr;
 }
 
