@@ -33,13 +33,13 @@ struct BillboardRig {
     engine::Camera* camera = nullptr;
 
     explicit BillboardRig(const std::string& mode, bool withCamera = true, bool isStatic = false) {
-        engine::SceneLoader::LoadText(
-            std::string(R"({"version": 1, "objects": [
+        engine::SceneLoader::LoadText(std::string(R"({"version": 1, "objects": [
               {"name": "Parent", "transform": {"rotation": [0, 90, 0]}, "children": [
                 {"name": "Sign", "static": )") +
-                (isStatic ? "true" : "false") + R"(, "components": [{"type": "Billboard", "fields": {"_mode": ")" +
-                mode + R"("}}]}]}]})",
-            "billboard.json");
+                                          (isStatic ? "true" : "false") +
+                                          R"(, "components": [{"type": "Billboard", "fields": {"_mode": ")" + mode +
+                                          R"("}}]}]}]})",
+                                      "billboard.json");
         parent = w.GetWorld().FindObject("Parent");
         billboard = w.GetWorld().FindObject("Sign")->GetComponent<Billboard>();
         if (withCamera) AddCamera();
@@ -63,7 +63,7 @@ TEST(BillboardTest, EachModeFacesTheCameraItsOwnWay) {
         Vector3 facing;
     } cases[] = {
         {"Default", cameraForward},
-        {"Vertical", flat},  // upright: only the yaw of the camera
+        {"Vertical", flat},                                                     // upright: only the yaw of the camera
         {"Static", Quaternion::Euler(Vector3(0, 90, 0)) * Vector3::Forward()},  // as placed
     };
     for (const auto& c : cases) {
