@@ -2,6 +2,7 @@
 
 namespace engine {
 
+class Camera;
 class RenderSystem;
 class RenderTexture;
 
@@ -12,6 +13,13 @@ class RenderOverlay {
 public:
     virtual ~RenderOverlay() = default;
     virtual void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) = 0;
+    // Called inside every camera's pass, after its clear and before its renderers, with the
+    // camera's target and view set, for what an overlay draws with the world rather than over it
+    // (UI images that write the stencil a 3D object is then masked by). Returns whether it drew,
+    // changing the view; the camera then sets its own again.
+    virtual bool DrawInCameraPass(RenderSystem& /*renderer*/, Camera& /*camera*/, RenderTexture& /*target*/) {
+        return false;
+    }
 };
 
 }  // namespace engine

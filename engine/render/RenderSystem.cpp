@@ -577,6 +577,17 @@ void RenderSystem::RenderCamera(Camera& camera) {
             break;
     }
     SetView(k);
+    bool overlaysDrew = false;
+    for (const auto& entry : _overlays)
+        overlaysDrew =
+            entry.second->DrawInCameraPass(*this, camera, image != nullptr ? *image : target) || overlaysDrew;
+    if (overlaysDrew) {
+        if (image != nullptr)
+            SetTarget(*image);
+        else
+            SetTarget(target, viewport);
+        SetView(k);
+    }
 
     _scratch.clear();
     CollectVisible(camera, rv, k.viewProjection, false, _scratch);

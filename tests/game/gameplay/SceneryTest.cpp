@@ -91,9 +91,9 @@ TEST(TileTest, HalfwayPlacesRoundToTheEvenNeighbour) {
     const struct {
         float x, z;
         const char* material;
-    } cases[] = {{0.5f, 0, "Grass"},     {1.5f, 0, "Grass"},      {2.5f, 0, "Grass"},     {-0.5f, 0, "Grass"},
-                 {-1.5f, 0, "Grass"},    {0.51f, 0, "GrassDark"}, {1.49f, 0, "GrassDark"}, {3, 0, "GrassDark"},
-                 {0, 1, "Grass"},        {0, 2, "GrassDark"},     {0.5f, 1, "GrassDark"}, {-3, -2, "Grass"}};
+    } cases[] = {{0.5f, 0, "Grass"},  {1.5f, 0, "Grass"},      {2.5f, 0, "Grass"},      {-0.5f, 0, "Grass"},
+                 {-1.5f, 0, "Grass"}, {0.51f, 0, "GrassDark"}, {1.49f, 0, "GrassDark"}, {3, 0, "GrassDark"},
+                 {0, 1, "Grass"},     {0, 2, "GrassDark"},     {0.5f, 1, "GrassDark"},  {-3, -2, "Grass"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
         probe.GetTransform().SetPosition(Vector3(c.x, 7, c.z));
@@ -205,7 +205,9 @@ TEST(CombineMeshesTest, ItsBranchIsBatchedAfterTheTilesPaintedThemselvesAndLoadT
     EXPECT_EQ(combine->BatchedCount(), 12u);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) {
-            auto* r = w.GetWorld().FindObject("t" + std::to_string(i) + std::to_string(j))->GetComponent<engine::MeshRenderer>();
+            auto* r = w.GetWorld()
+                          .FindObject("t" + std::to_string(i) + std::to_string(j))
+                          ->GetComponent<engine::MeshRenderer>();
             EXPECT_TRUE(r->IsPartOfStaticBatch());
             EXPECT_EQ(r->SharedMaterial()->Name(), MaterialAt(w, i, j));
         }
