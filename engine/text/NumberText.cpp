@@ -1,11 +1,11 @@
 #include "engine/text/NumberText.h"
 
-#include <fmt/format.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+
+#include <fmt/format.h>
 
 namespace engine {
 

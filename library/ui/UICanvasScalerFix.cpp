@@ -14,8 +14,9 @@ void UICanvasScalerFix::Fix() {
     auto* scaler = GetComponent<engine::CanvasScaler>();
     if (scaler == nullptr) return;
     if (scaler->GetScreenMatchMode() != engine::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight) {
-        engine::Log::Warning(
-            fmt::format("CanvasScaler doesn't need to have component \"{0}\", remove it.", "UICanvasScalerFix"), this);
+        engine::Log::Warning(fmt::format("CanvasScaler doesn't need to have component \"{0}\", remove it.",
+                                         "UICanvasScalerFix"),
+                             this);
         return;
     }
     const float width = static_cast<float>(engine::Screen::Width());

@@ -17,7 +17,8 @@ void UIClampScrolling::OnEnable() {
 }
 
 void UIClampScrolling::OnDisable() {
-    if (engine::ScrollRect* scroll = _scrollRect.Get()) scroll->OnValueChanged.Remove(this, &UIClampScrolling::OnScroll);
+    if (engine::ScrollRect* scroll = _scrollRect.Get())
+        scroll->OnValueChanged.Remove(this, &UIClampScrolling::OnScroll);
 }
 
 void UIClampScrolling::OnScroll(engine::Vector2) {

@@ -16,7 +16,9 @@ namespace library {
 
 namespace {
 
-[[noreturn]] void PopupGone() { throw engine::InvalidOperationError("The popup was destroyed while it was waited for."); }
+[[noreturn]] void PopupGone() {
+    throw engine::InvalidOperationError("The popup was destroyed while it was waited for.");
+}
 
 }  // namespace
 

@@ -1,12 +1,12 @@
 #include "library/ui/UIScreenSafeLayout.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/Wait.h"
@@ -74,7 +74,8 @@ void UIScreenSafeLayout::ApplySafeMargins(const engine::Rect& safeMargins) {
                         "UIScreenSafeLayout"),
             this);
     } else {
-        rect->SetAnchoredPosition(rect->AnchoredPosition() + engine::Vector2(0, rect->AnchorMax().y > 0.5f ? top : bottom));
+        rect->SetAnchoredPosition(rect->AnchoredPosition() +
+                                  engine::Vector2(0, rect->AnchorMax().y > 0.5f ? top : bottom));
     }
 }
 
