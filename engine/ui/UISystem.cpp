@@ -323,8 +323,11 @@ void UISystem::BuildGeometryNow(UIGeometry& out) {
             engine::Color color = graphic->GetColor() * graphic->Tint();
             color.a *= e.alpha;
             const bool stencilWork = e.stencil == UIStencil::Push || e.stencil == UIStencil::Pop;
+            // A graphic drawn with the world (a stencil-only mask image) works unseen.
+            const Material* own = graphic->GetMaterial().get();
+            const bool worldWork = own != nullptr && own->RenderQueueValue() <= RenderQueue::GeometryLast;
             if (e.hideColor) color.a = 0;
-            if (color.a <= 0.0f && !stencilWork) continue;  // nothing to see
+            if (color.a <= 0.0f && !stencilWork && !worldWork) continue;  // nothing to see
             _mesh.Clear();
             try {
                 graphic->PopulateMesh(_mesh, color, scale);

@@ -23,7 +23,8 @@ using library::UIScreenSafeLayout;
 
 namespace {
 
-constexpr const char* Centered = "This element is centered, UIScreenSafeLayout component is useless here and should be removed";
+constexpr const char* Centered =
+    "This element is centered, UIScreenSafeLayout component is useless here and should be removed";
 
 // A screen-space canvas scaled to 1080 units of width (match width) holding three elements that
 // keep clear of the unsafe areas: a bar stretched over the full height, a header pinned to the top
@@ -118,8 +119,7 @@ TEST(UICanvasScalerFixTest, TallScreensMatchTheWidthOthersTheHeightAndOtherModes
         float match;
         bool warned;
     } cases[] = {
-        {1080, 2400, "MatchWidthOrHeight", 0, false},
-        {1080, 1920, "MatchWidthOrHeight", 1, false},
+        {1080, 2400, "MatchWidthOrHeight", 0, false}, {1080, 1920, "MatchWidthOrHeight", 1, false},
         {1080, 1930, "MatchWidthOrHeight", 1, false},  // 1.78704: below 1.7877778
         {1080, 1931, "MatchWidthOrHeight", 0, false},  // 1.78796: above it
         {1080, 2400, "Expand", 0.5f, true},
@@ -131,7 +131,8 @@ TEST(UICanvasScalerFixTest, TallScreensMatchTheWidthOthersTheHeightAndOtherModes
         engine::SceneLoader::LoadText(std::string(R"({"version": 1, "objects": [{"name": "Canvas",
             "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"},
             {"type": "CanvasScaler", "fields": {"_uiScaleMode": "ScaleWithScreenSize", "_screenMatchMode": ")") +
-                                          c.mode + R"(", "_matchWidthOrHeight": 0.5}}, {"type": "UICanvasScalerFix"}]}]})",
+                                          c.mode +
+                                          R"(", "_matchWidthOrHeight": 0.5}}, {"type": "UICanvasScalerFix"}]}]})",
                                       "scaler.json");
         auto* scaler = w.GetWorld().FindObject("Canvas")->GetComponent<engine::CanvasScaler>();
         EXPECT_FLOAT_EQ(scaler->MatchWidthOrHeight(), c.match);
@@ -143,13 +144,14 @@ TEST(UICanvasScalerFixTest, TallScreensMatchTheWidthOthersTheHeightAndOtherModes
 TEST(ExpandFullscreenTest, AnElementOfAnyAnchoringEndsUpCoveringTheRootCanvas) {
     TestWorld w;
     w.SetScreen(1080, 1920);
-    engine::SceneLoader::LoadText(R"({"version": 1, "objects": [{"name": "Canvas", "transform": {"type": "RectTransform"},
+    engine::SceneLoader::LoadText(
+        R"({"version": 1, "objects": [{"name": "Canvas", "transform": {"type": "RectTransform"},
         "components": [{"type": "Canvas"}], "children": [
           {"name": "Panel", "transform": {"type": "RectTransform", "fields": {"anchorMin": [0.2, 0.1], "anchorMax": [0.4, 0.3],
              "sizeDelta": [30, -40], "anchoredPosition": [12, 7]}}, "children": [
             {"name": "Inner", "transform": {"type": "RectTransform", "fields": {"anchorMin": [0.7, 0.7], "anchorMax": [0.7, 0.7],
                "sizeDelta": [50, 50]}}, "components": [{"type": "ExpandFullscreen"}]}]}]}]})",
-                                  "expand.json");
+        "expand.json");
     w.Step();
     std::array<engine::Vector3, 4> corners;
     engine::RectTransform::Of(*w.GetWorld().FindObject("Inner"))->GetWorldCorners(corners);

@@ -37,7 +37,8 @@ std::string ScrollScene(bool horizontal, bool vertical, const std::string& extra
            (horizontal ? "true" : "false") + R"(, "_vertical": )" + (vertical ? "true" : "false") +
            R"(, "_movementType": "Unrestricted", "_inertia": false}})" + extra + R"(],
          "children": [{"id": "content", "name": "Content", "transform": {"type": "RectTransform",
-           "fields": {"sizeDelta": [)" + w + ", " + h + R"(]}}}]}]}]})";
+           "fields": {"sizeDelta": [)" +
+           w + ", " + h + R"(]}}}]}]}]})";
 }
 
 }  // namespace
