@@ -90,7 +90,8 @@ TEST(UIMask3DTest, OnlyThePartUnderTheImageShows) {
     AddQuad(mask, engine::Color(1, 0.5f, 0, 1));
     gw.world->StepFrames(2);
     const engine::Image shot = gw.Screen();
-    if (const char* dir = std::getenv("GR_SCREENSHOT_DIR")) engine::WritePng(std::filesystem::path(dir) / "ui-mask3d.png", shot);
+    if (const char* dir = std::getenv("GR_SCREENSHOT_DIR"))
+        engine::WritePng(std::filesystem::path(dir) / "ui-mask3d.png", shot);
     const engine::Color32 orange = engine::Color(1, 0.5f, 0, 1).ToColor32();
     const engine::Color32 black = engine::Color::Black().ToColor32();
     for (int32_t y : {4, 32, 60}) {
