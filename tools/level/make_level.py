@@ -530,10 +530,10 @@ def plaza_tile_template():
 # Each level's ambient gradient (sky, equator, ground) and its linear fog, which hides where the
 # ground ends. The fog starts past the runner's view of the track and closes before the far edge.
 LIGHTING = {
-    1: {"AmbientSkyColor": "#B9D3F0", "AmbientEquatorColor": "#9FB39A", "AmbientGroundColor": "#5E6B52",
-        "Fog": True, "FogColor": "#CFE3F5", "FogMode": "Linear", "FogStartDistance": 45, "FogEndDistance": 140},
-    2: {"AmbientSkyColor": "#F2C7A5", "AmbientEquatorColor": "#C7A38C", "AmbientGroundColor": "#6B5446",
-        "Fog": True, "FogColor": "#F4D3B8", "FogMode": "Linear", "FogStartDistance": 40, "FogEndDistance": 125},
+    1: {"AmbientSkyColor": "#5C6775", "AmbientEquatorColor": "#454A45", "AmbientGroundColor": "#211E1A",
+        "Fog": True, "FogColor": "#C7DCF0", "FogMode": "Linear", "FogStartDistance": 60, "FogEndDistance": 170},
+    2: {"AmbientSkyColor": "#705C52", "AmbientEquatorColor": "#4D4038", "AmbientGroundColor": "#241C17",
+        "Fog": True, "FogColor": "#F0D1B8", "FogMode": "Linear", "FogStartDistance": 50, "FogEndDistance": 150},
 }
 
 
