@@ -1,5 +1,6 @@
 // gear-runner: opens the first scene of the build settings in a window, or runs it headless.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "engine/content/BuildSettings.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/input/InputRecord.h"
 #include "engine/input/InputSystem.h"
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
     player.fixedDeltaTime = options.fixedDeltaTime.value_or(0.0);
     player.screenshot = options.screenshot.value_or(std::filesystem::path());
     if (options.headless && autoplay && !options.frames) player.frames = HeadlessAutoplayFrameLimit;
+    // A simulated phone screen: the window keeps its width and takes the screen's shape.
+    if (options.resolution)
+        player.window.height =
+            std::max(1, player.window.width * options.resolution->second / options.resolution->first);
     if (replay) {
         // The record's own frame times, then the fixed step (or 60 fps) if the run goes on.
         const double after = options.fixedDeltaTime.value_or(DefaultFrameSeconds);
@@ -184,6 +190,19 @@ int main(int argc, char** argv) {
             app.probeReachability = [] { return engine::desktop::DetectReachability(); };
             app.reachability = engine::desktop::DetectReachability();
             if (build != nullptr) build->ApplyTo(world);
+            engine::ScreenState& screen = world.GetScreen();
+            if (options.resolution) {
+                screen.width = options.resolution->first;
+                screen.height = options.resolution->second;
+                screen.resolutionChanged = true;  // the window no longer decides the screen's size
+            }
+            if (options.safeArea) {
+                const auto& [top, bottom, left, right] = *options.safeArea;
+                screen.safeInsetTop = top;
+                screen.safeInsetBottom = bottom;
+                screen.safeInsetLeft = left;
+                screen.safeInsetRight = right;
+            }
             // Due notifications show on the desktop in a window run (where a notification daemon
             // answers); headless runs only log them.
             if (!options.headless)

@@ -1,5 +1,7 @@
 #include "engine/core/Screen.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 
 namespace engine {
@@ -13,9 +15,10 @@ bool Screen::FullScreen() { return State().fullScreen; }
 
 Rect Screen::SafeArea() {
     const ScreenState& s = State();
-    if (s.safeArea.width <= 0 || s.safeArea.height <= 0)
-        return Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
-    return s.safeArea;
+    if (s.safeArea.width > 0 && s.safeArea.height > 0) return s.safeArea;
+    const float width = std::max(0.0f, static_cast<float>(s.width) - s.safeInsetLeft - s.safeInsetRight);
+    const float height = std::max(0.0f, static_cast<float>(s.height) - s.safeInsetBottom - s.safeInsetTop);
+    return Rect{s.safeInsetLeft, s.safeInsetBottom, width, height};
 }
 
 Resolution Screen::CurrentResolution() {

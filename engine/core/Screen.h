@@ -17,8 +17,11 @@ struct ScreenState {
     int32_t width = 540;
     int32_t height = 960;
     float dpi = 160;
-    // Empty (zero size) means the whole screen.
+    // Empty (zero size) means the whole screen, less the insets below.
     Rect safeArea{0, 0, 0, 0};
+    // Pixels cut off each edge (a desktop run simulating a notched phone), kept as insets so the
+    // safe area follows the screen when its size changes.
+    float safeInsetLeft = 0, safeInsetBottom = 0, safeInsetRight = 0, safeInsetTop = 0;
     bool fullScreen = false;
     int32_t refreshRate = 60;
     // Set when the game asks for another rendering resolution; the platform picks it up.

@@ -28,6 +28,41 @@ double ParseSeconds(const std::string& option, const std::string& text) {
     return v;
 }
 
+std::pair<int32_t, int32_t> ParseResolution(const std::string& option, const std::string& text) {
+    const auto x = text.find('x');
+    auto side = [&](const std::string& part) {
+        errno = 0;
+        char* end = nullptr;
+        const long v = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || end != part.c_str() + part.size() || errno == ERANGE || v <= 0 || v > 16384)
+            throw ArgumentError(option + " needs WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + text + "'");
+        return static_cast<int32_t>(v);
+    };
+    if (x == std::string::npos) side("");
+    return {side(text.substr(0, x)), side(text.substr(x + 1))};
+}
+
+std::array<float, 4> ParseInsets(const std::string& option, const std::string& text) {
+    std::array<float, 4> insets{};
+    std::size_t start = 0, count = 0;
+    for (;;) {
+        const auto comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        errno = 0;
+        char* end = nullptr;
+        const double v = std::strtod(part.c_str(), &end);
+        if (count == 4 || part.empty() || end != part.c_str() + part.size() || errno == ERANGE || !std::isfinite(v) ||
+            v < 0 || v > 16384)
+            throw ArgumentError(option + " needs TOP,BOTTOM[,LEFT,RIGHT] pixels of 0 or more, not '" + text + "'");
+        insets[count++] = static_cast<float>(v);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (count != 2 && count != 4)
+        throw ArgumentError(option + " needs TOP,BOTTOM[,LEFT,RIGHT] pixels of 0 or more, not '" + text + "'");
+    return insets;
+}
+
 }  // namespace
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
@@ -69,6 +104,10 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
             const std::string v = value();
             if (v.empty()) throw ArgumentError("--screenshot needs a file name");
             o.screenshot = std::filesystem::path(v);
+        } else if (name == "--resolution") {
+            o.resolution = ParseResolution(name, value());
+        } else if (name == "--safe-area") {
+            o.safeArea = ParseInsets(name, value());
         } else if (name == "--record" || name == "--replay") {
             const std::string v = value();
             if (v.empty()) throw ArgumentError(name + " needs a file name");
@@ -100,6 +139,10 @@ std::string LaunchUsage(std::string_view program) {
            "  --screenshot FILE    save a PNG of the screen after the last frame\n"
            "  --record FILE        write the input stream of the run to FILE at the end\n"
            "  --replay FILE        play the input stream of FILE on its own frame times\n"
+           "  --resolution WxH     render at W x H pixels, as a phone's screen (the window scales it)\n"
+           "  --safe-area T,B[,L,R]  pixels the screen's cut-outs take at the top, bottom, left and\n"
+           "                       right: simulates a notched phone (e.g. --resolution 1080x2340\n"
+           "                       --safe-area 130,90)\n"
            "  --help               show this text\n";
 }
 

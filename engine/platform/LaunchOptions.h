@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -19,6 +21,10 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> screenshot;  // written after the last frame
     std::optional<std::filesystem::path> record;      // the input stream, written at the end
     std::optional<std::filesystem::path> replay;      // an input stream to play instead of live input
+    // The rendering resolution (the window shows it scaled), as a phone's screen would be.
+    std::optional<std::pair<int32_t, int32_t>> resolution;
+    // Pixels of the screen cut off at the top, bottom, left and right: a notched phone's safe area.
+    std::optional<std::array<float, 4>> safeArea;
     bool help = false;
 };
 

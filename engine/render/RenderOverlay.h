@@ -2,6 +2,7 @@
 
 namespace engine {
 
+class Camera;
 class RenderSystem;
 class RenderTexture;
 
@@ -15,6 +16,13 @@ public:
     // A frame nobody sees (a headless world): whatever of drawing the game can observe, nothing
     // drawn. The UI lays its canvases out here, as it does before drawing them.
     virtual void UpdateUndrawn() {}
+    // Called inside every camera's pass, after its clear and before its renderers, with the
+    // camera's target and view set, for what an overlay draws with the world rather than over it
+    // (UI images that write the stencil a 3D object is then masked by). Returns whether it drew,
+    // changing the view; the camera then sets its own again.
+    virtual bool DrawInCameraPass(RenderSystem& /*renderer*/, Camera& /*camera*/, RenderTexture& /*target*/) {
+        return false;
+    }
 };
 
 }  // namespace engine

@@ -612,6 +612,17 @@ void RenderSystem::RenderCamera(Camera& camera) {
             break;
     }
     SetView(k);
+    bool overlaysDrew = false;
+    for (const auto& entry : _overlays)
+        overlaysDrew =
+            entry.second->DrawInCameraPass(*this, camera, image != nullptr ? *image : target) || overlaysDrew;
+    if (overlaysDrew) {
+        if (image != nullptr)
+            SetTarget(*image);
+        else
+            SetTarget(target, viewport);
+        SetView(k);
+    }
 
     std::vector<QueuedDraw>& draws = _cameraDraws;
     auto split = std::partition(draws.begin(), draws.end(),

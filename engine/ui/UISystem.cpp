@@ -323,8 +323,11 @@ void UISystem::BuildGeometryNow(UIGeometry& out) {
             engine::Color color = graphic->GetColor() * graphic->Tint();
             color.a *= e.alpha;
             const bool stencilWork = e.stencil == UIStencil::Push || e.stencil == UIStencil::Pop;
+            // A graphic drawn with the world (a stencil-only mask image) works unseen.
+            const Material* own = graphic->GetMaterial().get();
+            const bool worldWork = own != nullptr && own->RenderQueueValue() <= RenderQueue::GeometryLast;
             if (e.hideColor) color.a = 0;
-            if (color.a <= 0.0f && !stencilWork) continue;  // nothing to see
+            if (color.a <= 0.0f && !stencilWork && !worldWork) continue;  // nothing to see
             _mesh.Clear();
             try {
                 graphic->PopulateMesh(_mesh, color, scale);
@@ -528,7 +531,9 @@ bool UISystem::CollectStamps() {
     return known;
 }
 
-void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
+void UISystem::PrepareGeometry(RenderSystem& renderer) {
+    if (_preparedFrame == renderer.FramesRendered()) return;
+    _preparedFrame = renderer.FramesRendered();
     UpdateCanvases();
     // A screen that did not change draws last frame's geometry again: no batching, no upload.
     const bool known = CollectStamps();
@@ -550,7 +555,57 @@ void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
 
     if (!_reused) UploadMesh();
     while (_properties.size() < _geometry.batches.size()) _properties.push_back(std::make_unique<ShaderProperties>());
+}
+
+bool UISystem::DrawsWithWorld(const UIBatch& batch) {
+    return batch.material != nullptr && batch.material->RenderQueueValue() <= RenderQueue::GeometryLast;
+}
+
+void UISystem::DrawOverlay(RenderSystem& renderer, RenderTexture& screen) {
+    PrepareGeometry(renderer);
+    if (_geometry.batches.empty()) return;
     DrawBatches(renderer, screen);
+}
+
+bool UISystem::DrawInCameraPass(RenderSystem& renderer, Camera& camera, RenderTexture& target) {
+    PrepareGeometry(renderer);
+    static const int32_t mainTex = Shader::PropertyToID("_MainTex");
+    bool drew = false;
+    auto draw = [&](std::size_t b) {
+        const UIBatch& batch = _geometry.batches[b];
+        while (_worldProperties.size() <= b) _worldProperties.push_back(std::make_unique<ShaderProperties>());
+        // Only the texture: the material's own "_Stencil" is the reference its 3D objects test.
+        _worldProperties[b]->SetTexture(mainTex, batch.texture);
+        renderer.DrawMesh(*_drawMesh, static_cast<int32_t>(b), *batch.material, Matrix4x4::Identity(), -1,
+                          _worldProperties[b].get());
+        drew = true;
+    };
+    // The camera's own canvases first, through the view the camera has just set.
+    for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
+        const UIBatch& batch = _geometry.batches[b];
+        if (DrawsWithWorld(batch) && _geometry.views[static_cast<std::size_t>(batch.view)].camera == &camera) draw(b);
+    }
+    bool changedView = false;
+    if (camera.TargetTexture() == nullptr)
+        for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
+            const UIBatch& batch = _geometry.batches[b];
+            if (!DrawsWithWorld(batch) || _geometry.views[static_cast<std::size_t>(batch.view)].camera != nullptr)
+                continue;
+            if (!changedView) {
+                ViewConstants view;
+                view.view = Matrix4x4::Identity();
+                view.projection = Matrix4x4::Ortho(0, static_cast<float>(target.Width()), 0,
+                                                   static_cast<float>(target.Height()), -100000.0f, 100000.0f);
+                view.screenParams =
+                    Vector4(static_cast<float>(target.Width()), static_cast<float>(target.Height()), 0, 0);
+                view.viewProjection = view.projection * view.view;
+                view.previousViewProjection = view.viewProjection;
+                renderer.SetView(view);
+                changedView = true;
+            }
+            draw(b);
+        }
+    return drew && changedView;
 }
 
 void UISystem::UploadMesh() {
@@ -590,6 +645,7 @@ void UISystem::DrawBatches(RenderSystem& renderer, RenderTexture& screen) {
     int32_t currentView = -1;
     for (std::size_t b = 0; b < _geometry.batches.size(); ++b) {
         const UIBatch& batch = _geometry.batches[b];
+        if (DrawsWithWorld(batch)) continue;  // drawn with its camera's world
         if (batch.view != currentView) {
             currentView = batch.view;
             Camera* camera = _geometry.views[static_cast<std::size_t>(batch.view)].camera;

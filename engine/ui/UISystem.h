@@ -70,6 +70,11 @@ public:
     void DrawOverlay(RenderSystem& renderer, RenderTexture& screen) override;
     // A headless frame: the canvases are placed and laid out (what the game reads), not drawn.
     void UpdateUndrawn() override { UpdateCanvases(); }
+    // Graphics whose own material sits in the world's render queues (up to GeometryLast: a mask
+    // image that only writes the stencil for 3D objects to test) draw with the world instead,
+    // first in their canvas camera's pass, before its renderers (an overlay canvas's in every
+    // camera that draws to the screen), and not again over it.
+    bool DrawInCameraPass(RenderSystem& renderer, Camera& camera, RenderTexture& target) override;
     // Hooks into the world's render system if there is one and it has not been done yet.
     void ConnectRenderer();
 
@@ -114,6 +119,10 @@ private:
     bool CollectStamps();
     void UploadMesh();
     void DrawBatches(RenderSystem& renderer, RenderTexture& screen);
+    // Places, batches and uploads this render frame's geometry, once per frame, for whichever
+    // pass needs it first.
+    void PrepareGeometry(RenderSystem& renderer);
+    static bool DrawsWithWorld(const UIBatch& batch);
     Group CopyGroupHeader(int32_t index) const;
 
     std::vector<Canvas*> _canvases;
@@ -157,6 +166,8 @@ private:
     std::shared_ptr<Mesh> _drawMesh;
     std::vector<std::shared_ptr<Material>> _materials;  // by UIStencil
     std::vector<std::unique_ptr<ShaderProperties>> _properties;
+    std::vector<std::unique_ptr<ShaderProperties>> _worldProperties;  // by batch, for the camera passes
+    int64_t _preparedFrame = -1;
     std::vector<int32_t> _triangleScratch;
     std::vector<Vector3> _uploadPositions;
     std::vector<Color> _uploadColors;

@@ -43,6 +43,7 @@ TURN_SECONDS = 0.5
 JUMP_SECONDS = 1.5
 JUMP_LENGTH = 16.0
 PIT_FROM, PIT_TO = 2.5, 13.5  # along the jump zone, from its origin
+PLAZA_TILE = 4.0  # the arena's checker squares
 # A zone's box starts this far ahead of its origin: the runner's front collider reaches it when
 # the runner itself stands on the origin, so turns and jumps start from the zone's own place.
 FRONT = 0.6
@@ -497,14 +498,14 @@ def tree_template():
 
 
 def rock_template():
-    return {"version": 1, "root": obj("Rock", id="rock", static=True, children=[
+    return {"version": 1, "root": obj("Rock", id="rock", static=True, comps=[comp("RandomizeProp")], children=[
         part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8]),
         part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20]),
     ])}
 
 
 def bush_template():
-    return {"version": 1, "root": obj("Bush", id="bush", static=True, children=[
+    return {"version": 1, "root": obj("Bush", id="bush", static=True, comps=[comp("RandomizeProp")], children=[
         part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("LeavesLight"), mesh_path=SPHERE),
         part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("Leaves"), mesh_path=SPHERE),
     ])}
@@ -515,6 +516,42 @@ def post_template():
         part("Post", [0, 0.6, 0], [0.35, 1.2, 0.35], mat("Post")),
         part("Cap", [0, 1.25, 0], [0.45, 0.1, 0.45], mat("Finish")),
     ])}
+
+
+def plaza_tile_template():
+    """One square of the arena's checker floor; its place picks Stone or StoneDark."""
+    return {"version": 1, "root": obj("Plaza Tile", id="tile", static=True, children=[
+        part("Tile", [0, -0.045, 0], [PLAZA_TILE, 0.1, PLAZA_TILE], mat("Stone"), id="tileRenderer", shadows=False,
+             extra=[comp("Tile", {"_tileRenderer": "tileRenderer", "_material1": "Track/Materials/Stone",
+                                  "_material2": "Track/Materials/StoneDark", "_tileScale": [r(PLAZA_TILE), r(PLAZA_TILE)]})]),
+    ])}
+
+
+# Each level's ambient gradient (sky, equator, ground) and its linear fog, which hides where the
+# ground ends. The fog starts past the runner's view of the track and closes before the far edge.
+LIGHTING = {
+    1: {"AmbientSkyColor": "#5C6775", "AmbientEquatorColor": "#454A45", "AmbientGroundColor": "#211E1A",
+        "Fog": True, "FogColor": "#C7DCF0", "FogMode": "Linear", "FogStartDistance": 60, "FogEndDistance": 170},
+    2: {"AmbientSkyColor": "#705C52", "AmbientEquatorColor": "#4D4038", "AmbientGroundColor": "#241C17",
+        "Fog": True, "FogColor": "#F0D1B8", "FogMode": "Linear", "FogStartDistance": 50, "FogEndDistance": 150},
+}
+
+
+def environment_lighting(seed):
+    fields = dict(LIGHTING.get(seed, LIGHTING[1]))
+    for key, value in fields.items():
+        if isinstance(value, str) and value.startswith("#"):
+            fields[key] = hex_colour(value)
+    return obj("Environment Lighting", comps=[comp("EnvironmentLighting", fields)])
+
+
+def scenery_root(children):
+    """The level's scenery under one object that combines its static meshes once its parts are set."""
+    return obj("Scenery", comps=[comp("CombineMeshes")], children=children)
+
+
+def hex_colour(text):
+    return [r(int(text[i:i + 2], 16) / 255.0) for i in (1, 3, 5)] + [1]
 
 
 MATERIALS = {name: colour for name, colour in PALETTE.items()}
@@ -631,6 +668,7 @@ def track_templates():
         "Rock": rock_template(),
         "Post": post_template(),
         "Bush": bush_template(),
+        "PlazaTile": plaza_tile_template(),
     }
     for s in SETS:
         for slot in SLOTS:
@@ -868,7 +906,19 @@ class Level:
         self.add(obj("Win Sound", id="winSound", comps=[sound("Win", 0.9)]))
         self.counts["Wall"] += 0
 
+    def plaza_tiles(self, x0, z0, width, length):
+        """The arena's checker over the plaza slab, column by column along z."""
+        for i in range(int(width / PLAZA_TILE)):
+            for j in range(int(length / PLAZA_TILE)):
+                x = x0 - width / 2 + (i + 0.5) * PLAZA_TILE
+                self.add(instance("Track/PlazaTile", pos=[r(x), 0, r(z0 + (j + 0.5) * PLAZA_TILE)]))
+
     def scenery(self):
+        first = len(self.objects)
+        self.place_scenery()
+        self.objects[first:] = [scenery_root(self.objects[first:])]
+
+    def place_scenery(self):
         s, td = self.sign, self.turn_d
         rng = random.Random(self.seed * 7919 + 1)
         jd = self.jump_d
@@ -885,6 +935,7 @@ class Level:
         self.add(instance("Track/Ground", pos=[s * 20, 0, pit_b], scale=[140, 1, td + 80 - pit_b]))
         ex, _, ez = self.enemy_pos
         self.add(instance("Track/Plaza", pos=[ex, 0, td - 5], scale=[16, 1, 44]))
+        self.plaza_tiles(ex, td - 5, 16, 44)
         # Posts mark the road's edges, trees and rocks stand back from it.
         z = 0.0
         while z < td - 4:
@@ -903,17 +954,20 @@ class Level:
                     continue
                 kind = "Track/Tree" if rng.random() < 0.7 else "Track/Rock"
                 sc = rng.uniform(0.8, 1.3)
-                self.add(instance(kind, pos=[x, 0, z + rng.uniform(-2, 2)], rot=[0, rng.uniform(0, 360), 0],
-                                  scale=[sc, sc, sc]))
+                pos, yaw = [x, 0, z + rng.uniform(-2, 2)], rng.uniform(0, 360)
+                if kind == "Track/Rock":  # rocks turn and size themselves (RandomizeProp)
+                    self.add(instance(kind, pos=pos))
+                else:
+                    self.add(instance(kind, pos=pos, rot=[0, yaw, 0], scale=[sc, sc, sc]))
             z += rng.uniform(7, 11)
         # Bushes just off the curbs, where the portrait view still shows them.
         z = 3.0
         while z < td - 6:
             side = -1 if rng.random() < 0.5 else 1
             if not (pit_a - 2 < z < pit_b + 2):
-                sc = rng.uniform(0.7, 1.2)
-                self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z], rot=[0, rng.uniform(0, 360), 0],
-                                  scale=[sc, sc, sc]))
+                rng.uniform(0.7, 1.2)  # drawn still, so the places after it stay where they were
+                self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z]))
+                rng.uniform(0, 360)
             z += rng.uniform(5, 9)
         # Along the last stretch, on its near side (the far side is the arena).
         a = 4.0
@@ -923,6 +977,7 @@ class Level:
 
     def scene(self):
         header = [
+            environment_lighting(self.seed),
             obj("Sun", id="sun", rot=[50, -30, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Hard", "_intensity": 1.0})]),
             instance("[GAME]", id="game", fields={"Game": {"_player": "runner"}}),
             instance("[TARGET-CAMERA]", id="camera"),

@@ -249,6 +249,13 @@ std::unique_ptr<SharedAsset<Shader>> ReadShader(const std::filesystem::path& fil
     const Json j = r.Parse(file);
     r.Object(j, "");
     const std::string name = j.contains("name") ? r.String(j["name"], "/name") : std::string(path);
+    // {"builtIn": "Stencil/Write"}: a scene field names one of the engine's own shaders by path.
+    if (j.contains("builtIn")) {
+        const std::string builtIn = r.String(j["builtIn"], "/builtIn");
+        std::shared_ptr<Shader> shader = Shader::Find(builtIn);
+        if (shader == nullptr) r.Fail("/builtIn", "expected the name of a built-in shader, found '" + builtIn + "'");
+        return std::make_unique<SharedAsset<Shader>>(std::string(path), std::move(shader));
+    }
     const auto queue = static_cast<int32_t>(j.contains("queue") ? r.Number(j["queue"], "/queue") : 2000.0f);
     if (!j.contains("passes") || !j["passes"].is_array() || j["passes"].empty())
         r.Fail("/passes", "expected a list of one or more passes");

@@ -1,5 +1,6 @@
 #include "engine/render/batching/StaticBatchingUtility.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/batching/StaticBatch.h"
+#include "engine/render/batching/StaticBatchRoot.h"
 #include "engine/render/components/MeshFilter.h"
 #include "engine/render/components/MeshRenderer.h"
 
@@ -24,10 +26,13 @@ std::size_t StaticBatchingUtility::Combine(SceneObject& root) {
 }
 
 std::size_t StaticBatchingUtility::Combine(std::span<SceneObject* const> roots) {
-    if (roots.empty()) return 0;
     std::vector<MeshRenderer*> renderers;
     for (SceneObject* root : roots)
         if (root != nullptr) root->GetComponentsInChildren<MeshRenderer>(renderers, false);
+    return CombineRenderers(renderers);
+}
+
+std::size_t StaticBatchingUtility::CombineRenderers(std::span<MeshRenderer* const> renderers) {
     if (renderers.empty()) return 0;
     using Key = std::tuple<const Material*, int32_t, int32_t, bool>;
     std::map<Key, std::vector<std::pair<MeshRenderer*, int32_t>>> groups;
@@ -117,7 +122,15 @@ std::size_t StaticBatchingUtility::Combine(std::span<SceneObject* const> roots) 
 namespace {
 // A scene opened for play has its static scenery baked into batches, as a player build would.
 const bool RegisteredPlayHook = [] {
-    SceneLoader::AddPlayHook([](std::span<SceneObject* const> roots) { StaticBatchingUtility::Combine(roots); });
+    SceneLoader::AddPlayHook([](std::span<SceneObject* const> roots) {
+        std::vector<MeshRenderer*> renderers;
+        for (SceneObject* root : roots)
+            if (root != nullptr) root->GetComponentsInChildren<MeshRenderer>(renderers, false);
+        // Branches that combine themselves later are theirs to batch.
+        std::erase_if(renderers,
+                      [](MeshRenderer* r) { return r->GetComponentInParent<StaticBatchRoot>(true) != nullptr; });
+        StaticBatchingUtility::CombineRenderers(renderers);
+    });
     return true;
 }();
 }  // namespace

@@ -5,6 +5,7 @@
 
 namespace engine {
 
+class MeshRenderer;
 class SceneObject;
 class World;
 
@@ -19,6 +20,9 @@ public:
     // The same across several roots at once (a scene's), so that many small static objects of the
     // same look (posts, trees along a track) share batches.
     static std::size_t Combine(std::span<SceneObject* const> roots);
+    // The same for renderers the caller picked (the scene's load-time pass leaves out the
+    // branches under a StaticBatchRoot).
+    static std::size_t CombineRenderers(std::span<MeshRenderer* const> renderers);
 };
 
 }  // namespace engine

@@ -27,6 +27,12 @@ TEST(LaunchOptionsTest, ReadsEveryOptionInBothForms) {
     EXPECT_FALSE(none.frames.has_value());
     EXPECT_FALSE(none.dataDir.has_value());
     EXPECT_TRUE(ParseLaunchOptions({"--help"}).help);
+
+    // A simulated notched phone.
+    const LaunchOptions phone = ParseLaunchOptions({"--resolution", "1080x2340", "--safe-area=130,90"});
+    EXPECT_EQ(phone.resolution, (std::pair<int32_t, int32_t>{1080, 2340}));
+    EXPECT_EQ(phone.safeArea, (std::array<float, 4>{130, 90, 0, 0}));
+    EXPECT_EQ(ParseLaunchOptions({"--safe-area", "10,20,30,40.5"}).safeArea, (std::array<float, 4>{10, 20, 30, 40.5f}));
 }
 
 TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
@@ -49,6 +55,14 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
         {{"stray"}, "unknown argument 'stray'"},
         {{"--record="}, "--record needs a file name"},
         {{"--record", "a", "--replay", "a"}, "cannot be used together"},
+        {{"--resolution", "1080"}, "WIDTHxHEIGHT"},
+        {{"--resolution", "0x100"}, "'0x100'"},
+        {{"--resolution", "1080x2340x3"}, "'1080x2340x3'"},
+        {{"--safe-area", "130"}, "TOP,BOTTOM"},
+        {{"--safe-area", "130,90,1"}, "'130,90,1'"},
+        {{"--safe-area", "130,-5"}, "'130,-5'"},
+        {{"--safe-area", "1,2,3,4,5"}, "'1,2,3,4,5'"},
+        {{"--safe-area", "a,b"}, "'a,b'"},
     };
     for (const Case& c : cases) {
         try {
@@ -63,7 +77,7 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
 TEST(LaunchOptionsTest, UsageListsEveryOption) {
     const std::string usage = LaunchUsage("gear-runner");
     for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot",
-                               "--record", "--replay", "--help"})
+                               "--record", "--replay", "--resolution", "--safe-area", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -202,6 +202,7 @@ TEST(Level1Test, TheSceneryDrawsFromStaticBatches) {
     engine::testing::TestWorld w;
     BuildSettings::Current().ApplyTo(w.GetWorld());
     w.GetWorld().LoadSceneNow(0);
+    w.Step();  // the level's scenery combines itself at the end of its first frame (CombineMeshes)
     std::size_t scenery = 0, batched = 0, moving = 0;
     for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i) {
         SceneObject& o = w.GetWorld().ObjectAt(i);
