@@ -120,7 +120,9 @@ void BM_FullScreen(benchmark::State& state, Pass pass) {
 }
 
 BENCHMARK_CAPTURE(BM_FullScreen, copy, Pass::Copy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_FullScreen, grade_keywords_off, Pass::GradeNoKeywords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_FullScreen, grade_keywords_off, Pass::GradeNoKeywords)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_FullScreen, grade_levels, Pass::LevelGrade)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_FullScreen, grade_everything_on, Pass::EverythingOn)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
