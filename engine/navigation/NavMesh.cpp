@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -65,18 +66,18 @@ struct Query {
     const dtQueryFilter* filter = nullptr;
 };
 
-// The world's Detour filter set to f: the mask every time, the costs only when they differ from
-// the last query's (a comparison of 32 floats costs less than refilling them one call at a time).
+// The world's Detour filter set to f: the mask every time, the costs only when their bytes differ
+// from the last query's (one memcmp of 128 bytes costs less than 32 calls to refill them).
 const dtQueryFilter* PrepareFilter(const NavMeshQueryFilter& f, State& s) {
-    std::array<float, NavMeshQueryFilter::AreaCount> costs;
-    if (const float* table = f.AreaCosts())
-        std::copy(table, table + NavMeshQueryFilter::AreaCount, costs.begin());
-    else
-        costs.fill(1.0f);
-    if (!s.queryFilterFilled || costs != s.queryFilterCosts) {
-        for (int i = 0; i < NavMeshQueryFilter::AreaCount; ++i)
-            s.queryFilter.setAreaCost(i, costs[static_cast<std::size_t>(i)]);
-        s.queryFilterCosts = costs;
+    static const std::array<float, NavMeshQueryFilter::AreaCount> Ones = [] {
+        std::array<float, NavMeshQueryFilter::AreaCount> ones;
+        ones.fill(1.0f);
+        return ones;
+    }();
+    const float* costs = f.AreaCosts() != nullptr ? f.AreaCosts() : Ones.data();
+    if (!s.queryFilterFilled || std::memcmp(costs, s.queryFilterCosts.data(), sizeof(s.queryFilterCosts)) != 0) {
+        for (int i = 0; i < NavMeshQueryFilter::AreaCount; ++i) s.queryFilter.setAreaCost(i, costs[i]);
+        std::memcpy(s.queryFilterCosts.data(), costs, sizeof(s.queryFilterCosts));
         s.queryFilterFilled = true;
     }
     s.queryFilter.setIncludeFlags(static_cast<unsigned short>(f.AreaMask() & 0xffff));
