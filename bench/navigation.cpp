@@ -328,17 +328,60 @@ std::vector<std::pair<Vector3, Vector3>> Pairs() {
     return pairs;
 }
 
-void BM_Build_Ours(benchmark::State& state) {
-    Ours& o = TheOurs();
-    for (auto _ : state) o.Build();
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_Build_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+// Builds take 35-60 ms and the shared machine's load moves them by a fifth between two benchmarks
+// run one after the other, so they are measured in pairs: rounds of one build of ours and one raw,
+// in the process's CPU time (ours works on the worker thread while the main thread waits, so the
+// wall clock would count whatever else ran meanwhile). The raw figure is the median of its
+// rounds; ours is that times the median of the rounds' ratios.
+struct BuildTimes {
+    double ours = 0, raw = 0;  // seconds per build
+};
+
+const BuildTimes& TheBuildTimes() {
+    static const BuildTimes times = [] {
+        constexpr int Rounds = 31;
+        Ours& o = TheOurs();
+        RawBuilder b;
+        o.Build();  // the worker thread and its tile caches exist from here on
+        std::vector<double> raws, ratios;
+        for (int round = 0; round < Rounds; ++round) {
+            const double t0 = ProcessSeconds();
+            o.Build();
+            const double t1 = ProcessSeconds();
+            benchmark::DoNotOptimize(b.Build());
+            const double t2 = ProcessSeconds();
+            raws.push_back(t2 - t1);
+            ratios.push_back((t1 - t0) / (t2 - t1));
+        }
+        const auto median = [](std::vector<double> v) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        BuildTimes t;
+        t.raw = median(raws);
+        t.ours = t.raw * median(ratios);
+        return t;
+    }();
+    return times;
+}
+
+void BM_Build_Ours(benchmark::State& state) {
+    const double perBuild = TheBuildTimes().ours;
+    for (auto _ : state) state.SetIterationTime(perBuild);
+}
+BENCHMARK(BM_Build_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Build_Raw(benchmark::State& state) {
-    RawBuilder b;
-    for (auto _ : state) benchmark::DoNotOptimize(b.Build());
+    const double perBuild = TheBuildTimes().raw;
+    for (auto _ : state) state.SetIterationTime(perBuild);
 }
-BENCHMARK(BM_Build_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_Build_Raw)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 NavMeshQueryFilter SmallFilter() {
     NavMeshQueryFilter f;
@@ -542,6 +585,7 @@ struct Crowd {
 
 struct FrameFigures {
     double worst = 0, median = 0;
+    double spike = 0, spikeNeighbours = 0;  // the frame most above the frames around it, and theirs
     int blockedFrames = 0;
 };
 
@@ -582,6 +626,20 @@ FrameFigures RunFrames(bool carving) {
     }
     FrameFigures r;
     r.blockedFrames = blocked;
+    // The agents' own work drifts over the run (they bunch up, meet walls and each other) by more
+    // than any single frame stands out, so a stall shows better against the frames around it: the
+    // frame that most exceeds the median of the 31 frames centred on it.
+    constexpr std::size_t Half = 15;
+    for (std::size_t i = Half; i + Half < times.size(); ++i) {
+        std::array<double, 2 * Half + 1> window;
+        std::copy(times.begin() + static_cast<std::ptrdiff_t>(i - Half),
+                  times.begin() + static_cast<std::ptrdiff_t>(i + Half + 1), window.begin());
+        std::nth_element(window.begin(), window.begin() + Half, window.end());
+        if (times[i] / window[Half] > r.spike / std::max(r.spikeNeighbours, 1e-12)) {
+            r.spike = times[i];
+            r.spikeNeighbours = window[Half];
+        }
+    }
     r.worst = *std::max_element(times.begin(), times.end());
     std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
     r.median = times[times.size() / 2];
@@ -611,6 +669,16 @@ void BM_Frames_Median(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(CarvingFrames().median);
 }
 BENCHMARK(BM_Frames_Median)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frames_Spike(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(CarvingFrames().spike);
+}
+BENCHMARK(BM_Frames_Spike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frames_SpikeNeighbours(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(CarvingFrames().spikeNeighbours);
+}
+BENCHMARK(BM_Frames_SpikeNeighbours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FramesNoCarving_Worst(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(PlainFrames().worst);
@@ -651,6 +719,8 @@ int main(int argc, char** argv) {
          {"path query: CalculatePath / raw Detour", "BM_Path_Ours", "BM_Path_Raw", 1.1},
          {"nearest point: SamplePosition / raw Detour", "BM_Nearest_Ours", "BM_Nearest_Raw", 1.1},
          {"frames with carving: worst / median", "BM_Frames_Worst", "BM_Frames_Median", 1.2},
+         {"frames with carving: most outstanding / its 31 neighbours", "BM_Frames_Spike", "BM_Frames_SpikeNeighbours",
+          1.2},
          {"frames without carving: worst / median (reference)", "BM_FramesNoCarving_Worst", "BM_FramesNoCarving_Median",
           1.2},
          {"frames: carving median / plain median", "BM_Frames_Median", "BM_FramesNoCarving_Median", 1.2}});
