@@ -7,12 +7,13 @@
 // "raw" runs the same Recast steps with the same configuration on the same triangles into a tile
 // cache and a mesh, by hand. Path queries: NavMesh::CalculatePath against findNearestPoly x 2 +
 // findPath + findStraightPath on the raw mesh (the same tiles); nearest points: SamplePosition
-// against findNearestPoly. Goals: build <= 1.05 x, queries <= 1.1 x.
+// against findNearestPoly, measured in alternating rounds. Goals: build <= 1.05 x, queries <= 1.1 x.
 //
-// Frames: 50 agents walking to random points on a walled floor while 20 crates a second appear
-// and disappear (each carving every agent size's mesh in the background). The worst frame over
-// the median frame, goal <= 1.2. Then the same agents without crates, counting heap allocations
-// per frame once they walk (goal 0).
+// Frames: 50 agents, set off together, walking to random points on a walled floor while 20 crates
+// a second appear and disappear (each carving every agent size's mesh in the background). The
+// worst frame over the median frame in the main thread's CPU time, goal <= 1.2, and the frames that
+// waited, goal 0. Then the same agents without crates, counting heap allocations per frame once
+// they walk (goal 0).
 
 #include "library/navigation/Navigation.h"
 
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -32,6 +34,7 @@
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
 #include <Recast.h>
+#include <sys/resource.h>
 
 #include "bench/BenchSupport.h"
 #include "engine/core/SceneObject.h"
@@ -325,17 +328,60 @@ std::vector<std::pair<Vector3, Vector3>> Pairs() {
     return pairs;
 }
 
-void BM_Build_Ours(benchmark::State& state) {
-    Ours& o = TheOurs();
-    for (auto _ : state) o.Build();
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_Build_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+// Builds take 35-60 ms and the shared machine's load moves them by a fifth between two benchmarks
+// run one after the other, so they are measured in pairs: rounds of one build of ours and one raw,
+// in the process's CPU time (ours works on the worker thread while the main thread waits, so the
+// wall clock would count whatever else ran meanwhile). The raw figure is the median of its
+// rounds; ours is that times the median of the rounds' ratios.
+struct BuildTimes {
+    double ours = 0, raw = 0;  // seconds per build
+};
+
+const BuildTimes& TheBuildTimes() {
+    static const BuildTimes times = [] {
+        constexpr int Rounds = 31;
+        Ours& o = TheOurs();
+        RawBuilder b;
+        o.Build();  // the worker thread and its tile caches exist from here on
+        std::vector<double> raws, ratios;
+        for (int round = 0; round < Rounds; ++round) {
+            const double t0 = ProcessSeconds();
+            o.Build();
+            const double t1 = ProcessSeconds();
+            benchmark::DoNotOptimize(b.Build());
+            const double t2 = ProcessSeconds();
+            raws.push_back(t2 - t1);
+            ratios.push_back((t1 - t0) / (t2 - t1));
+        }
+        const auto median = [](std::vector<double> v) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        BuildTimes t;
+        t.raw = median(raws);
+        t.ours = t.raw * median(ratios);
+        return t;
+    }();
+    return times;
+}
+
+void BM_Build_Ours(benchmark::State& state) {
+    const double perBuild = TheBuildTimes().ours;
+    for (auto _ : state) state.SetIterationTime(perBuild);
+}
+BENCHMARK(BM_Build_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Build_Raw(benchmark::State& state) {
-    RawBuilder b;
-    for (auto _ : state) benchmark::DoNotOptimize(b.Build());
+    const double perBuild = TheBuildTimes().raw;
+    for (auto _ : state) state.SetIterationTime(perBuild);
 }
-BENCHMARK(BM_Build_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_Build_Raw)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 NavMeshQueryFilter SmallFilter() {
     NavMeshQueryFilter f;
@@ -409,35 +455,73 @@ void BM_Path_Raw(benchmark::State& state) {
 }
 BENCHMARK(BM_Path_Raw)->Unit(benchmark::kMicrosecond);
 
-void BM_Nearest_Ours(benchmark::State& state) {
-    Ours& o = TheOurs();
-    o.Build();
-    const auto pairs = Pairs();
-    const NavMeshQueryFilter filter = SmallFilter();
-    NavMeshHit hit;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        NavMesh::SamplePosition(pairs[i++ % pairs.size()].first + Vector3(0, 0.5f, 0), hit, 2, filter);
-        benchmark::DoNotOptimize(hit);
-    }
+// Nearest points take half a microsecond, so a shared machine's load moves them more between two
+// benchmarks run one after the other than our set-up costs. They are measured in pairs instead:
+// rounds of a few thousand queries, ours then raw, on meshes that both stay built. The raw figure
+// is the median of its rounds; ours is that times the median of the rounds' ratios.
+struct NearestTimes {
+    double ours = 0;  // seconds per query
+    double raw = 0;
+};
+
+const NearestTimes& TheNearestTimes() {
+    static const NearestTimes times = [] {
+        constexpr int Rounds = 41;
+        constexpr int PerRound = 4000;
+        Ours& o = TheOurs();
+        o.Build();
+        RawQuery q;
+        const auto pairs = Pairs();
+        const NavMeshQueryFilter filter = SmallFilter();
+        const float ext[3] = {2, 2, 2};
+        NavMeshHit hit;
+        std::vector<double> raws, ratios;
+        using Clock = std::chrono::steady_clock;
+        for (int round = 0; round < Rounds; ++round) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < PerRound; ++i) {
+                NavMesh::SamplePosition(pairs[static_cast<std::size_t>(i) % pairs.size()].first + Vector3(0, 0.5f, 0),
+                                        hit, 2, filter);
+                benchmark::DoNotOptimize(hit);
+            }
+            const auto t1 = Clock::now();
+            for (int i = 0; i < PerRound; ++i) {
+                const Vector3 p = pairs[static_cast<std::size_t>(i) % pairs.size()].first + Vector3(0, 0.5f, 0);
+                const float at[3] = {p.x, p.y, p.z};
+                dtPolyRef ref = 0;
+                float nearest[3];
+                q.query->findNearestPoly(at, ext, &q.filter, &ref, nearest);
+                benchmark::DoNotOptimize(nearest);
+            }
+            const auto t2 = Clock::now();
+            const double ours = std::chrono::duration<double>(t1 - t0).count() / PerRound;
+            const double raw = std::chrono::duration<double>(t2 - t1).count() / PerRound;
+            raws.push_back(raw);
+            ratios.push_back(ours / raw);
+        }
+        const auto median = [](std::vector<double> v) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        NearestTimes t;
+        t.raw = median(raws);
+        t.ours = t.raw * median(ratios);
+        return t;
+    }();
+    return times;
 }
-BENCHMARK(BM_Nearest_Ours)->Unit(benchmark::kNanosecond);
+
+void BM_Nearest_Ours(benchmark::State& state) {
+    const double perQuery = TheNearestTimes().ours;
+    for (auto _ : state) state.SetIterationTime(perQuery);
+}
+BENCHMARK(BM_Nearest_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kNanosecond);
 
 void BM_Nearest_Raw(benchmark::State& state) {
-    RawQuery q;
-    const auto pairs = Pairs();
-    const float ext[3] = {2, 2, 2};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Vector3 p = pairs[i++ % pairs.size()].first + Vector3(0, 0.5f, 0);
-        const float s[3] = {p.x, p.y, p.z};
-        dtPolyRef ref = 0;
-        float nearest[3];
-        q.query->findNearestPoly(s, ext, &q.filter, &ref, nearest);
-        benchmark::DoNotOptimize(nearest);
-    }
+    const double perQuery = TheNearestTimes().raw;
+    for (auto _ : state) state.SetIterationTime(perQuery);
 }
-BENCHMARK(BM_Nearest_Raw)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_Nearest_Raw)->UseManualTime()->Iterations(1)->Unit(benchmark::kNanosecond);
 
 // --- frames with agents and carving
 
@@ -487,13 +571,10 @@ struct Crowd {
             a.SetActive(true);
             agents.push_back(&agent);
         }
-        // Agents set off over 12 frames, as they would come into a level: each asks for a path every
-        // 0.2 s, so starting together would put all 50 requests into one frame in twelve.
-        for (int frame = 0; frame < 12; ++frame) {
-            for (std::size_t i = static_cast<std::size_t>(frame); i < agents.size(); i += 12)
-                agents[i]->MoveTo(RandomPoint(), true);
-            world.Step();
-        }
+        // All set off in the same frame, as a level's agents do at its start: spreading their
+        // requests over the frames is the agents' own business.
+        for (auto* agent : agents) agent->MoveTo(RandomPoint(), true);
+        world.Step();
     }
     // Agents that arrived set off again; targets are drawn ahead of time so no frame allocates.
     void Retarget(const std::vector<Vector3>& targets, std::size_t& next) {
@@ -504,7 +585,19 @@ struct Crowd {
 
 struct FrameFigures {
     double worst = 0, median = 0;
+    double spike = 0, spikeNeighbours = 0;  // the frame most above the frames around it, and theirs
+    int blockedFrames = 0;
 };
+
+// Frames are timed in the main thread's CPU time: on a shared machine the wall clock's worst frame
+// is whichever one another program's time slice fell into. A frame that waited (for the worker's
+// lock, say) would not show in CPU time, so frames in which the thread gave up the processor of
+// its own accord (a voluntary context switch) are counted beside it: goal 0.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 FrameFigures RunFrames(bool carving) {
     Crowd crowd(carving ? 20 : 0);
@@ -514,6 +607,7 @@ FrameFigures RunFrames(bool carving) {
     crowd.world.StepFrames(120);
     std::vector<double> times;
     std::size_t crate = 0;
+    int blocked = 0;
     for (int frame = 0; frame < 1200; ++frame) {
         // 20 a second at 60 frames a second: one crate comes or goes every third frame.
         if (carving && frame % 3 == 0) {
@@ -522,11 +616,30 @@ FrameFigures RunFrames(bool carving) {
             c->SetActive(!c->ActiveSelf());
         }
         crowd.Retarget(targets, next);
-        const auto t0 = std::chrono::steady_clock::now();
+        rusage before, after;
+        getrusage(RUSAGE_THREAD, &before);
+        const double t0 = ThreadSeconds();
         crowd.world.Step();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(ThreadSeconds() - t0);
+        getrusage(RUSAGE_THREAD, &after);
+        blocked += after.ru_nvcsw != before.ru_nvcsw ? 1 : 0;
     }
     FrameFigures r;
+    r.blockedFrames = blocked;
+    // The agents' own work drifts over the run (they bunch up, meet walls and each other) by more
+    // than any single frame stands out, so a stall shows better against the frames around it: the
+    // frame that most exceeds the median of the 31 frames centred on it.
+    constexpr std::size_t Half = 15;
+    for (std::size_t i = Half; i + Half < times.size(); ++i) {
+        std::array<double, 2 * Half + 1> window;
+        std::copy(times.begin() + static_cast<std::ptrdiff_t>(i - Half),
+                  times.begin() + static_cast<std::ptrdiff_t>(i + Half + 1), window.begin());
+        std::nth_element(window.begin(), window.begin() + Half, window.end());
+        if (times[i] / window[Half] > r.spike / std::max(r.spikeNeighbours, 1e-12)) {
+            r.spike = times[i];
+            r.spikeNeighbours = window[Half];
+        }
+    }
     r.worst = *std::max_element(times.begin(), times.end());
     std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
     r.median = times[times.size() / 2];
@@ -534,7 +647,11 @@ FrameFigures RunFrames(bool carving) {
 }
 
 const FrameFigures& CarvingFrames() {
-    static const FrameFigures f = RunFrames(true);
+    static const FrameFigures f = [] {
+        const FrameFigures r = RunFrames(true);
+        std::printf("BLOCKED frames with carving that waited: %d of 1200 (goal 0)\n", r.blockedFrames);
+        return r;
+    }();
     return f;
 }
 // The same agents without crates: what the frames vary by without any carving.
@@ -552,6 +669,16 @@ void BM_Frames_Median(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(CarvingFrames().median);
 }
 BENCHMARK(BM_Frames_Median)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frames_Spike(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(CarvingFrames().spike);
+}
+BENCHMARK(BM_Frames_Spike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frames_SpikeNeighbours(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(CarvingFrames().spikeNeighbours);
+}
+BENCHMARK(BM_Frames_SpikeNeighbours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FramesNoCarving_Worst(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(PlainFrames().worst);
@@ -592,6 +719,8 @@ int main(int argc, char** argv) {
          {"path query: CalculatePath / raw Detour", "BM_Path_Ours", "BM_Path_Raw", 1.1},
          {"nearest point: SamplePosition / raw Detour", "BM_Nearest_Ours", "BM_Nearest_Raw", 1.1},
          {"frames with carving: worst / median", "BM_Frames_Worst", "BM_Frames_Median", 1.2},
+         {"frames with carving: most outstanding / its 31 neighbours", "BM_Frames_Spike", "BM_Frames_SpikeNeighbours",
+          1.2},
          {"frames without carving: worst / median (reference)", "BM_FramesNoCarving_Worst", "BM_FramesNoCarving_Median",
           1.2},
          {"frames: carving median / plain median", "BM_Frames_Median", "BM_FramesNoCarving_Median", 1.2}});

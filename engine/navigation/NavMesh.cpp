@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -62,17 +63,34 @@ void SearchExtents(int32_t agentTypeID, float ext[3]) {
 
 struct Query {
     Block* block = nullptr;
-    dtQueryFilter filter;
+    const dtQueryFilter* filter = nullptr;
 };
+
+// The world's Detour filter set to f: the mask every time, the costs only when their bytes differ
+// from the last query's (one memcmp of 128 bytes costs less than 32 calls to refill them).
+const dtQueryFilter* PrepareFilter(const NavMeshQueryFilter& f, State& s) {
+    static const std::array<float, NavMeshQueryFilter::AreaCount> Ones = [] {
+        std::array<float, NavMeshQueryFilter::AreaCount> ones;
+        ones.fill(1.0f);
+        return ones;
+    }();
+    const float* costs = f.AreaCosts() != nullptr ? f.AreaCosts() : Ones.data();
+    if (!s.queryFilterFilled || std::memcmp(costs, s.queryFilterCosts.data(), sizeof(s.queryFilterCosts)) != 0) {
+        for (int i = 0; i < NavMeshQueryFilter::AreaCount; ++i) s.queryFilter.setAreaCost(i, costs[i]);
+        std::memcpy(s.queryFilterCosts.data(), costs, sizeof(s.queryFilterCosts));
+        s.queryFilterFilled = true;
+    }
+    s.queryFilter.setIncludeFlags(static_cast<unsigned short>(f.AreaMask() & 0xffff));
+    s.queryFilter.setExcludeFlags(0);
+    return &s.queryFilter;
+}
 
 bool Prepare(const NavMeshQueryFilter& f, Query& q) {
     State* s = CurrentState();
     if (s == nullptr) return false;
     q.block = s->QueryBlock(f.AgentTypeID());
     if (q.block == nullptr || q.block->query == nullptr) return false;
-    q.filter.setIncludeFlags(static_cast<unsigned short>(f.AreaMask() & 0xffff));
-    q.filter.setExcludeFlags(0);
-    for (int i = 0; i < NavMeshQueryFilter::AreaCount; ++i) q.filter.setAreaCost(i, f.GetAreaCost(i));
+    q.filter = PrepareFilter(f, *s);
     return true;
 }
 
@@ -167,11 +185,11 @@ bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, const 
     const float dst[3] = {target.x, target.y, target.z};
     dtPolyRef startRef = 0, endRef = 0;
     float startPt[3], endPt[3];
-    if (dtStatusFailed(nq.findNearestPoly(src, ext, &q.filter, &startRef, startPt)) || startRef == 0) return false;
-    if (dtStatusFailed(nq.findNearestPoly(dst, ext, &q.filter, &endRef, endPt)) || endRef == 0) return false;
+    if (dtStatusFailed(nq.findNearestPoly(src, ext, q.filter, &startRef, startPt)) || startRef == 0) return false;
+    if (dtStatusFailed(nq.findNearestPoly(dst, ext, q.filter, &endRef, endPt)) || endRef == 0) return false;
 
     int count = 0;
-    const dtStatus found = nq.findPath(startRef, endRef, startPt, endPt, &q.filter, s.polys.data(), &count,
+    const dtStatus found = nq.findPath(startRef, endRef, startPt, endPt, q.filter, s.polys.data(), &count,
                                        static_cast<int>(s.polys.size()));
     if (dtStatusFailed(found) || count == 0) return false;
     bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || s.polys[static_cast<std::size_t>(count - 1)] != endRef;
@@ -202,7 +220,7 @@ bool NavMesh::SamplePosition(const Vector3& position, NavMeshHit& hit, float max
     const float p[3] = {position.x, position.y, position.z};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(q.block->query->findNearestPoly(p, ext, &q.filter, &ref, nearest)) || ref == 0) return false;
+    if (dtStatusFailed(q.block->query->findNearestPoly(p, ext, q.filter, &ref, nearest)) || ref == 0) return false;
     const Vector3 found = V(nearest);
     const float distance = Vector3::Distance(found, position);
     if (distance > maxDistance) return false;
@@ -229,7 +247,7 @@ bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& 
     const float dst[3] = {target.x, target.y, target.z};
     dtPolyRef startRef = 0;
     float startPt[3];
-    if (dtStatusFailed(nq.findNearestPoly(src, ext, &q.filter, &startRef, startPt)) || startRef == 0) {
+    if (dtStatusFailed(nq.findNearestPoly(src, ext, q.filter, &startRef, startPt)) || startRef == 0) {
         hit.position = source;
         hit.distance = 0;
         hit.hit = true;
@@ -237,7 +255,7 @@ bool NavMesh::Raycast(const Vector3& source, const Vector3& target, NavMeshHit& 
     }
     float t = 0, normal[3] = {0, 0, 0};
     int count = 0;
-    nq.raycast(startRef, startPt, dst, &q.filter, &t, normal, s.polys.data(), &count, static_cast<int>(s.polys.size()));
+    nq.raycast(startRef, startPt, dst, q.filter, &t, normal, s.polys.data(), &count, static_cast<int>(s.polys.size()));
     const Vector3 from = V(startPt);
     const bool blocked = t <= 1.0f;
     hit.position = blocked ? Vector3::LerpUnclamped(from, target, t) : target;

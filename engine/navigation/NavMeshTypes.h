@@ -81,6 +81,8 @@ public:
     float GetAreaCost(int32_t area) const;
     // The first cost set makes the table, every other area at 1.
     void SetAreaCost(int32_t area, float cost);
+    // The table's AreaCount costs, or null while there is none (every area costs 1).
+    const float* AreaCosts() const { return _costs != nullptr ? _costs->data() : nullptr; }
 
 private:
     int32_t _agentTypeID = 0;

@@ -99,15 +99,35 @@ void State::WaitUntilIdle() {
 
 using namespace navigation_detail;
 
+namespace {
+
+// The last world a query found navigation in, so that a query does not search the world's
+// systems each time (main thread only). A navigation world leaving clears it, so it never
+// outlives what it points to.
+struct FoundWorld {
+    const World* world = nullptr;
+    NavigationWorld* navigation = nullptr;
+};
+FoundWorld gFound;
+
+}  // namespace
+
 NavigationWorld::NavigationWorld() : _state(std::make_unique<State>()) {}
-NavigationWorld::~NavigationWorld() = default;
+NavigationWorld::~NavigationWorld() {
+    if (gFound.navigation == this) gFound = {};
+}
 
 NavigationWorld& NavigationWorld::Of(World& world) {
     return world.GetOrAddSystem<NavigationWorld>({FramePhase::EndOfFrame});
 }
 
 NavigationWorld* NavigationWorld::Find() {
-    return World::HasCurrent() ? World::Current().FindSystem<NavigationWorld>() : nullptr;
+    if (!World::HasCurrent()) return nullptr;
+    const World& world = World::Current();
+    if (gFound.world == &world && gFound.navigation != nullptr) return gFound.navigation;
+    NavigationWorld* found = world.FindSystem<NavigationWorld>();
+    if (found != nullptr) gFound = {&world, found};
+    return found;
 }
 
 void NavigationWorld::OnPhase(FramePhase phase) {

@@ -94,7 +94,7 @@ void Settings::SetHaptic(bool useHaptics) {
 Settings::GraphicsLevel Settings::LevelOf(GraphicsTypes type) const {
     switch (type) {
         case GraphicsTypes::Low:
-            return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize};
+            return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false};
         case GraphicsTypes::Medium:
             return {_sdResolution, engine::ShadowQuality::HardOnly, MediumShadowDistance, MediumShadowMapSize};
         case GraphicsTypes::High:
@@ -111,6 +111,25 @@ void Settings::SetGraphics(GraphicsTypes type) {
     engine::QualitySettings::SetShadows(level.shadows);
     engine::QualitySettings::SetShadowDistance(level.shadowDistance);
     engine::QualitySettings::SetShadowMapSize(level.shadowMapSize);
+    _appliedGraphics = type;
+    OnGraphicsChanged.Invoke(type);
+}
+
+Settings::GraphicsTypes Settings::AppliedGraphics() const {
+    return _appliedGraphics.value_or(StoredGraphicsOrMedium(false));
+}
+
+Settings::GraphicsTypes Settings::StoredGraphicsOrMedium(bool warn) const {
+    const GraphicsTypes level = UseHdGraphics();
+    if (IsLevel(level)) return level;
+    // A stored level this build does not know (a newer build's, or a damaged store) must not
+    // leave the game without its graphics applied.
+    if (warn)
+        engine::Log::Warning("Settings: the stored \"" + std::string(GraphicSaveString) + "\" holds " +
+                                 std::to_string(static_cast<int32_t>(level)) +
+                                 ", which is no graphics level; using Medium.",
+                             this);
+    return GraphicsTypes::Medium;
 }
 
 void Settings::OnCreate() {
@@ -123,17 +142,7 @@ void Settings::OnCreate() {
 void Settings::OnStart() {
     SetSounds(UseSounds(), true);
     SetHaptic(UseHaptics());
-    GraphicsTypes level = UseHdGraphics();
-    if (!IsLevel(level)) {
-        // A stored level this build does not know (a newer build's, or a damaged store) must not
-        // leave the game without its graphics applied.
-        engine::Log::Warning("Settings: the stored \"" + std::string(GraphicSaveString) + "\" holds " +
-                                 std::to_string(static_cast<int32_t>(level)) +
-                                 ", which is no graphics level; using Medium.",
-                             this);
-        level = GraphicsTypes::Medium;
-    }
-    SetGraphics(level);
+    SetGraphics(StoredGraphicsOrMedium(true));
 }
 
 void Settings::DeclareFields(engine::Declaration<Settings>& d) { d.Field("_audioMixer", &Settings::_audioMixer); }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/audio/AudioMixerAsset.h"
 #include "engine/content/AssetRef.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Screen.h"
 #include "engine/render/RenderEnums.h"
 
@@ -47,6 +49,8 @@ public:
         engine::ShadowQuality shadows = engine::ShadowQuality::HardOnly;
         float shadowDistance = 0;
         int32_t shadowMapSize = 0;
+        // The camera's colour grade: a full-screen pass a weak phone cannot spare.
+        bool colorGrading = true;
     };
 
     bool UseSounds() const;
@@ -61,6 +65,10 @@ public:
     void SetHaptic(bool useHaptics);
     // A value outside the enumeration throws NotImplementedError before anything is stored or applied.
     void SetGraphics(GraphicsTypes type);
+    // The level last applied; before the start hook, the one it will apply.
+    GraphicsTypes AppliedGraphics() const;
+    // Raised after a level has been applied, with that level.
+    engine::Event<GraphicsTypes> OnGraphicsChanged;
 
     const engine::Resolution& SdResolution() const { return _sdResolution; }
     const engine::Resolution& HdResolution() const { return _hdResolution; }
@@ -80,11 +88,14 @@ public:
 private:
     // The stored int, or the default (with a warning) when the key holds a text.
     int32_t ReadInt(std::string_view key, int32_t defaultValue) const;
+    // The stored level, or Medium for a value this build does not know.
+    GraphicsTypes StoredGraphicsOrMedium(bool warn) const;
 
     engine::AssetRef<engine::AudioMixerAsset> _audioMixer;  // editor-set
     engine::Resolution _sdResolution;
     engine::Resolution _hdResolution;
     bool _missingMixerReported = false;
+    std::optional<GraphicsTypes> _appliedGraphics;
 };
 
 }  // namespace game

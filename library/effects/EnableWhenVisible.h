@@ -10,7 +10,9 @@ class Declaration;
 
 namespace library {
 
-// only matters when seen: an idle animation, a particle spawner).
+// Enables its target component while a camera sees this object's renderer and disables it when
+// none does, so that work which only matters when seen (an idle animation, a particle spawner)
+// stops off screen. The renderer must sit on this object: visibility is reported to its owner.
 class EnableWhenVisible : public engine::Component {
 public:
     void OnBecameVisible() override;

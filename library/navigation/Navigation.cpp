@@ -198,6 +198,13 @@ bool Navigation::SamplePosition(Vector3 position, engine::NavMeshHit& hit, Navig
 
 void Navigation::RequestCalculation(NavigationAgent& agent) { _requestedCalculations.emplace_back(&agent); }
 
+float Navigation::NextRequestPhase(float interval) {
+    // The golden ratio's fractions: any number of agents land evenly over the interval.
+    constexpr double GoldenFraction = 0.6180339887498949;
+    const double k = static_cast<double>(_requestPhases++) * GoldenFraction;
+    return static_cast<float>(k - std::floor(k)) * interval;
+}
+
 void Navigation::OnFrame() {
     // Requests added while serving are served in this same pass.
     while (_requestHead < _requestedCalculations.size()) {

@@ -63,6 +63,9 @@ public:
                         bool isFlying, float maxDistance);
     // The same agent may stand in the queue more than once.
     void RequestCalculation(NavigationAgent& agent);
+    // Seconds (0 to `interval`) by which an agent's second path request is put off, a different
+    // share for each agent that asks, so agents that set off together do not ask together.
+    float NextRequestPhase(float interval);
 
     engine::Transform* TargetsTransform() const { return _targetsTransform.Get(); }
     engine::Transform* ObstaclesTransform() const { return _obstaclesTransform.Get(); }
@@ -92,6 +95,7 @@ private:
     engine::NavMeshPath _navMeshPath;
     // A queue that keeps its storage: served from the head, emptied when the head reaches the end.
     std::vector<engine::Ref<NavigationAgent>> _requestedCalculations;
+    uint32_t _requestPhases = 0;
     std::size_t _requestHead = 0;
     std::vector<float> _agentRadiuses;
     engine::Ref<engine::Transform> _targetsTransform;

@@ -389,10 +389,18 @@ void NavigationAgent::UpdatePosition() {
 
 void NavigationAgent::UpdatePathfinding() {
     if (!_usesPathfindingInternal) return;
+    // The timer is -infinity only before the first request after path finding was switched on.
+    const bool first = std::isinf(_pathfindingUpdateTimeLeft);
     _pathfindingUpdateTimeLeft -= engine::Time::DeltaTime();
     if (_pathfindingUpdateTimeLeft > 0) return;
-    _pathfindingUpdateTimeLeft = PathRequestInterval;
-    Navigation::Instance().RequestCalculation(*this);
+    Navigation& navigation = Navigation::Instance();
+    // Agents that switch path finding on in the same frame (a level's agents at its start) would
+    // otherwise ask in the same frame every interval for good; the second request of each waits a
+    // share of one more interval, so they spread over the interval's frames. The first request
+    // still goes out at once, and no agent asks more than once per interval.
+    _pathfindingUpdateTimeLeft =
+        PathRequestInterval + (first ? navigation.NextRequestPhase(PathRequestInterval) : 0.0f);
+    navigation.RequestCalculation(*this);
     if (!_usesUnstucking) return;
     const float now = Now();
     if (_isUnstucking) {

@@ -178,6 +178,25 @@ def sound(clip, volume=0.8, id=None):
                                 "_volume": volume}, id=id)
 
 
+# A little pitch spread keeps a row of the same pickup (or wall after wall) from sounding like a
+# loop. Returns the source and the component that plays it ("PlayRandomized", under the given id).
+SOUND_PITCH = {"Pickup": [0.94, 1.08], "Malus": [0.95, 1.05], "Gear": [0.97, 1.03], "Punch": [0.9, 1.1],
+               "Burst": [0.9, 1.1]}
+
+
+def sound_plus(clip, volume=0.8, id=None):
+    return [sound(clip, volume), comp("AudioSourcePlus", {"AudioClips": ["Sounds/" + clip],
+                                                          "Pitch": SOUND_PITCH[clip]}, id=id)]
+
+
+# Jingles need no place of their own: they play on the Audio service's source for their group
+# ("PlayOneShot"), which the [AUDIO] template must list.
+def jingle(clip, volume=0.8, id=None):
+    return comp("AudioPlayer", {"AudioClip": "Sounds/" + clip,
+                                "OutputAudioMixerGroup": {"mixer": "Audio/Game", "group": SOUND_GROUPS[clip]},
+                                "VolumeScale": volume}, id=id)
+
+
 def instance(template, id=None, pos=None, rot=None, scale=None, fields=None, overrides=None,
              children=None, name=None):
     o = {"template": "Templates/" + template}
@@ -215,9 +234,9 @@ def pickup_root(name, clip, kind, radius, model, gear_template=None, volume=0.7)
     pickup = obj("Pickup", id="pickup", comps=[
         comp("SphereCollider", {"_isTrigger": True, "_center": [0, 0.9, 0], "_radius": radius}),
         comp("PickUps", fields, id="pickUps"),
-        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "Play"}]}),
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "PlayRandomized"}]}),
     ], children=model)
-    return {"version": 1, "root": obj(name, id="root", comps=[sound(clip, volume, id="sound")], children=[pickup])}
+    return {"version": 1, "root": obj(name, id="root", comps=sound_plus(clip, volume, id="sound"), children=[pickup])}
 
 
 def bonus_template():
@@ -279,20 +298,20 @@ def wall_template():
     ])
     punch_zone = obj("Punch Zone", id="punchZone", pos=[0, 0, -0.55], comps=[
         box_trigger([0, 1, 0], [6.6, 2, 0.1]),
-        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "punchSound", "method": "Play"},
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "punchSound", "method": "PlayRandomized"},
                                                  {"target": "punchZone", "method": "SetActive", "argument": False}]}),
     ])
     # The wall bursts at the runner's fourth collider, 0.75 behind the first.
     burst_zone = obj("Burst Zone", id="burstZone", pos=[0, 0, 0.3], comps=[
         box_trigger([0, 1, 0], [6.6, 2, 0.1]),
-        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "burstSound", "method": "Play"},
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "burstSound", "method": "PlayRandomized"},
                                                  {"target": "shardsFx", "method": "PlayExplosionFromHere"},
                                                  {"target": "burstZone", "method": "SetActive", "argument": False}]}),
     ])
     children = bricks + [
         shard_spot,
-        obj("Punch Sound", id="punchSound", comps=[sound("Punch", 0.8)]),
-        obj("Burst Sound", id="burstSound", comps=[sound("Burst", 0.8)]),
+        obj("Punch Sound", id="punchSound", comps=sound_plus("Punch", 0.8)),
+        obj("Burst Sound", id="burstSound", comps=sound_plus("Burst", 0.8)),
         punch_zone,
         burst_zone,
     ]
@@ -443,10 +462,10 @@ def enemy_template():
         obj("Collider Head", pos=[0, 0, 0], comps=[comp("BoxCollider", {"_center": [0, 2.05, 0], "_size": [0.6, 0.5, 0.5]}),
                                                    comp("EnemyCharacter")]),
     ]
-    # The sound on the animator's object is the one its taunt (the player lost) plays by event.
+    # The player on the animator's object is the one its taunt (the player lost) plays by event.
     root = obj("Enemy", id="enemy", scale=[1.5, 1.5, 1.5], comps=[
         comp("Animator", {"_controller": "Animation/Enemy"}, id="animator"),
-        sound("Lose", 0.8, id="loseSound"),
+        jingle("Lose", 0.8, id="loseSound"),
     ], children=[obj("Model", id="model", children=[hips]),
                  ] + colliders)
     return {"version": 1, "root": root}
@@ -596,7 +615,7 @@ def enemy_controller():
                 {"path": arm_l, "property": "localRotation", "x": smooth([[0, -80], [0.3, -110], [0.6, -80], [0.9, -110], [1.2, -80]])},
                 {"path": arm_r, "property": "localRotation", "x": smooth([[0, -110], [0.3, -80], [0.6, -110], [0.9, -80], [1.2, -110]])},
                 {"path": torso, "property": "localRotation", "x": [[0, -10], [1.2, -10]]},
-            ], "events": [{"time": 0, "function": "Play"}]},
+            ], "events": [{"time": 0, "function": "PlayOneShot"}]},
             {"name": "Cheer", "loop": True, "length": 0.8, "curves": [
                 {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.2, 1.3], [0.4, 0.95], [0.8, 0.95]])},
                 {"path": arm_l, "property": "localRotation", "z": smooth([[0, -150], [0.4, -165], [0.8, -150]])},
@@ -895,7 +914,7 @@ class Level:
                           fields={"EndTrigger": {
                               "_enemyAnimator": "enemy",
                               "_walls": ["endWall%d" % i for i in range(5)],
-                              "OnCameraSide": [{"target": "winSound", "method": "Play"}]}}))
+                              "OnCameraSide": [{"target": "winSound", "method": "PlayOneShot"}]}}))
         # The enemy stands at the road's far edge facing back across it; the runner is walked up
         # to 1.9 in front of it, onto the centre line, and it flies off along +z through the walls.
         ez = td + 1.9
@@ -903,7 +922,7 @@ class Level:
         self.add(instance("Track/Enemy", id="enemy", pos=[ex, 0, ez], rot=[0, 180, 0]))
         for i in range(5):
             self.add(instance("Track/Wall", id="endWall%d" % i, pos=[ex, 0, ez + 4.5 + 6.5 * i]))
-        self.add(obj("Win Sound", id="winSound", comps=[sound("Win", 0.9)]))
+        self.add(obj("Win Sound", id="winSound", comps=[jingle("Win", 0.9)]))
         self.counts["Wall"] += 0
 
     def plaza_tiles(self, x0, z0, width, length):

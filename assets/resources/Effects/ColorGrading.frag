@@ -2,20 +2,16 @@
 // their keyword is on: a weak phone pays for one texture read per pixel when they are off.
 uniform sampler2D _MainTex;
 uniform sampler2D _MaskTex;
-uniform vec4 _Color;
-uniform float _HueCos;
-uniform float _HueSin;
-uniform vec4 _HueVector;
-uniform float _Contrast;
-uniform float _Brightness;
-uniform float _Saturation;
 uniform float _CentralFactor;
 uniform float _SideFactor;
 uniform float _Blur;
 uniform vec4 _VignetteColor;
-uniform float _VignetteAmount;
-uniform float _VignetteSoftness;
 in vec2 v_UV;
+flat in vec3 v_Grade0;
+flat in vec3 v_Grade1;
+flat in vec3 v_Grade2;
+flat in vec3 v_GradeOffset;
+flat in vec2 v_Vignette;
 layout(location = 0) out vec4 o_Color;
 
 void main() {
@@ -37,18 +33,13 @@ void main() {
         for (int x = -1; x <= 1; ++x) sum += texture(_MainTex, v_UV + vec2(float(x), float(y)) * spread).rgb;
     c.rgb = mix(c.rgb, sum / 9.0, texture(_MaskTex, v_UV).r);
 #endif
-    c.rgb *= _Color.rgb;
-    // Rotation about the grey axis k = (1, 1, 1) / sqrt(3):
-    // v cos h + (k x v) sin h + k (k . v)(1 - cos h), the last term being _HueVector's.
-    vec3 k = vec3(0.57735);
-    c.rgb = c.rgb * _HueCos + cross(k, c.rgb) * _HueSin + vec3(dot(_HueVector.xyz, c.rgb) * 0.57735);
-    c.rgb = (c.rgb - 0.5) * _Contrast + _Brightness;
-    float luma = dot(c.rgb, vec3(0.2126, 0.7152, 0.0722));
-    c.rgb = mix(vec3(luma), c.rgb, _Saturation);
+    // Tint, hue, contrast, brightness and saturation, composed by the vertex stage.
+    c.rgb = mat3(v_Grade0, v_Grade1, v_Grade2) * c.rgb + v_GradeOffset;
 #ifdef VIGNETTE
-    // 0 in the centre, 1 in the corners; clear inside _VignetteSoftness, full from _VignetteAmount.
+    // 0 in the centre, 1 in the corners; clear inside _VignetteSoftness, full from _VignetteAmount
+    // (both as the vertex stage passed them on).
     float d = distance(v_UV, vec2(0.5)) * 1.4142136;
-    float edge = clamp((d - _VignetteSoftness) / max(_VignetteAmount - _VignetteSoftness, 0.0001), 0.0, 1.0);
+    float edge = clamp((d - v_Vignette.x) * v_Vignette.y, 0.0, 1.0);
     c.rgb = mix(c.rgb, _VignetteColor.rgb, edge * _VignetteColor.a);
 #endif
     o_Color = vec4(clamp(c.rgb, 0.0, 1.0), c.a);

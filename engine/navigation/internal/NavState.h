@@ -1,6 +1,7 @@
 #pragma once
 // Detour types stay in this module: only engine/navigation's source files include this header.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -149,6 +150,11 @@ struct State {
     std::vector<float> straight = std::vector<float>(NavMeshPath::MaxCorners * 3);
     std::vector<unsigned char> straightFlags = std::vector<unsigned char>(NavMeshPath::MaxCorners);
     std::vector<dtPolyRef> straightRefs = std::vector<dtPolyRef>(NavMeshPath::MaxCorners);
+    // The Detour filter of the last query and the costs it was filled with: most queries in a
+    // frame use the same few filters, so the costs are copied in only when they differ.
+    dtQueryFilter queryFilter;
+    std::array<float, NavMeshQueryFilter::AreaCount> queryFilterCosts{};
+    bool queryFilterFilled = false;
 
     // --- shared with the worker, under mutex
     std::mutex mutex;

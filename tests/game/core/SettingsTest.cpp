@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
@@ -23,6 +26,9 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/testing/TestWorld.h"
 #include "game/core/Game.h"
+#include "library/effects/Audio.h"
+#include "library/effects/AudioPlayer.h"
+#include "library/effects/AudioSourcePlus.h"
 
 using engine::Prefs;
 using engine::testing::TestWorld;
@@ -229,16 +235,83 @@ TEST(SettingsTest, EverySoundOfTheLevelsGoesThroughTheGamesMixer) {
         auto* asset = engine::Resources::Load<engine::AudioMixerAsset>("Audio/Game");
         ASSERT_NE(asset, nullptr);
         std::vector<engine::AudioSource*> sources;
+        std::vector<library::AudioSourcePlus*> pluses;
+        std::vector<library::AudioPlayer*> players;
         for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i) {
             engine::SceneObject& o = w.GetWorld().ObjectAt(i);
             // Loaded templates sit inactive beside the scene; what plays is what is active.
+            if (o.GetTransform().Parent() != nullptr) continue;
+            o.GetComponentsInChildren(sources, false);
+            o.GetComponentsInChildren(pluses, false);
+            o.GetComponentsInChildren(players, false);
+        }
+        // Pickups, walls and the two jingles; the Audio service's own sources are among `sources`
+        // once a player has asked for it.
+        ASSERT_GT(pluses.size(), 10u);
+        ASSERT_EQ(players.size(), 2u);
+        for (library::AudioSourcePlus* p : pluses) {
+            SCOPED_TRACE(p->Owner().Name());
+            ASSERT_NE(p->Source.Get(), nullptr);
+            EXPECT_FALSE(p->AudioClips.empty());
+        }
+        for (library::AudioPlayer* p : players) {
+            SCOPED_TRACE(p->Owner().Name());
+            const auto group = p->OutputAudioMixerGroup.Get();
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(&group->Mixer(), asset->Mixer().get());
+            // A group the service does not list would leave the jingle silent whatever the setting.
+            EXPECT_NE(library::Audio::Instance()[group.get()], nullptr);
+        }
+        sources.clear();
+        for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i) {
+            engine::SceneObject& o = w.GetWorld().ObjectAt(i);
             if (o.GetTransform().Parent() == nullptr) o.GetComponentsInChildren(sources, false);
         }
-        ASSERT_GT(sources.size(), 10u);
+        ASSERT_GT(sources.size(), pluses.size());
         for (engine::AudioSource* s : sources) {
             SCOPED_TRACE(s->Owner().Name());
             ASSERT_NE(s->OutputGroup(), nullptr);
             EXPECT_EQ(&s->OutputGroup()->Mixer(), asset->Mixer().get());
         }
     }
+}
+
+TEST(SettingsTest, SoundOffSilencesEverySoundALevelPlays) {
+    TestWorld w;
+    auto backend = std::make_unique<engine::NullAudioBackend>(engine::NullAudioBackend::Mode::Manual, 48000);
+    engine::NullAudioBackend* output = backend.get();
+    engine::AudioSystem& audio = engine::AudioSystem::Of(w.GetWorld());
+    audio.SetBackend(std::move(backend));
+    engine::SceneLoader::LoadForPlay(engine::AssetDirectory::File("scenes/Level1.json"));
+    w.Step();
+    ASSERT_NE(game::Game::Instance().Settings(), nullptr);
+    Settings& settings = *game::Game::Instance().Settings();
+    std::vector<library::AudioSourcePlus*> pluses;
+    std::vector<library::AudioPlayer*> players;
+    for (std::size_t i = 0; i < w.GetWorld().ObjectCount(); ++i) {
+        engine::SceneObject& o = w.GetWorld().ObjectAt(i);
+        if (o.GetTransform().Parent() != nullptr) continue;
+        o.GetComponentsInChildren(pluses, false);
+        o.GetComponentsInChildren(players, false);
+    }
+    ASSERT_FALSE(pluses.empty());
+    ASSERT_FALSE(players.empty());
+    // Everything at once, as loud as the level ever gets; the loudest sample is what is heard.
+    const auto loudest = [&] {
+        for (library::AudioSourcePlus* p : pluses) {
+            p->ResetCooldown();
+            p->PlayRandomized();
+        }
+        for (library::AudioPlayer* p : players) p->PlayOneShot();
+        audio.Flush();
+        output->Render(2048);  // glides to the new gain
+        audio.Flush();
+        float peak = 0;
+        for (float v : output->Render(2048)) peak = std::max(peak, std::abs(v));
+        return peak;
+    };
+    settings.SetSounds(false, true);
+    EXPECT_EQ(loudest(), 0.0f);
+    settings.SetSounds(true, true);
+    EXPECT_GT(loudest(), 0.01f);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -30,6 +32,7 @@
 #include "game/ui/UISkin.h"
 #include "game/ui/VersionInfos.h"
 #include "library/camera/TargetCamera.h"
+#include "library/effects/AudioSourcePlus.h"
 
 using engine::testing::TestWorld;
 using game::GameUI;
@@ -238,6 +241,17 @@ TEST(GameUIPauseTest, PauseKeepsTheFirstStoredScaleAndResumesOnlyWhatItPaused) {
     }
 }
 
+TEST_F(GameUITest, TheUISoundsPlayOnTheUIGroup) {
+    Build();
+    library::AudioSourcePlus* sounds = ui->AudioSourcePlus();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(&sounds->Owner(), &ui->Owner());
+    EXPECT_FALSE(sounds->AudioClips.empty());
+    ASSERT_NE(sounds->Source.Get(), nullptr);
+    ASSERT_NE(sounds->Source.Get()->OutputGroup(), nullptr);
+    EXPECT_EQ(sounds->Source.Get()->OutputGroup()->Name(), "UI");
+}
+
 TEST(GameUIBareTest, WithoutItsScreensTheSwitchesDoNothingHarmful) {
     TestWorld w;
     GameUI& ui = GameUI::Instance();
@@ -250,6 +264,7 @@ TEST(GameUIBareTest, WithoutItsScreensTheSwitchesDoNothingHarmful) {
     EXPECT_FALSE(ui.ControlEnabled());
     EXPECT_FALSE(ui.IsHUDHidden());
     EXPECT_EQ(ui.Fade(), nullptr);
+    EXPECT_EQ(ui.AudioSourcePlus(), nullptr) << "no sounds beside it: none";
     EXPECT_EQ(w.CountLogs(engine::LogType::Exception), 0u);
 }
 

@@ -8,14 +8,18 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/StateBehaviourFields.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/testing/TestWorld.h"
 #include "library/effects/AnimationEventUtils.h"
+#include "library/effects/AutoRotate.h"
 #include "library/effects/DeactivateSceneObject.h"
 #include "library/effects/DelayActivation.h"
 #include "library/effects/EnableListener.h"
+#include "library/effects/EnableWhenVisible.h"
 #include "library/effects/SetDisableStateMachine.h"
 #include "library/effects/SetInactiveStateMachine.h"
 
@@ -180,6 +184,30 @@ TEST(ActivationHelpersTest, DeactivationCommandAndEnableEvents) {
     EXPECT_EQ(disabled, 1);
     self.SetActive(true);
     EXPECT_EQ(enabled, 1);
+}
+
+TEST(ActivationHelpersTest, EnableWhenVisibleRunsItsTargetOnlyWhileACameraSeesTheObject) {
+    TestWorld world;
+    const auto objects = engine::SceneLoader::LoadText(R"({"version": 1, "objects": [
+        {"name": "Camera", "components": [{"type": "Camera", "fields": {"_isMain": true}}]},
+        {"name": "Badge", "transform": {"position": [0, 0, 6]}, "components": [
+          {"type": "MeshFilter", "fields": {"_mesh": "Runner/Meshes/Cube"}},
+          {"type": "MeshRenderer", "fields": {"_materials": ["Track/Materials/Road"]}},
+          {"type": "AutoRotate", "id": "spin", "enabled": false, "fields": {"RotationSpeed": [0, 90, 0]}},
+          {"type": "EnableWhenVisible", "fields": {"_targetScript": "spin"}}]}]})",
+                                                       "visible.json");
+    engine::SceneObject& badge = *objects[1];
+    const auto* spin = badge.GetComponent<AutoRotate>();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FALSE(spin->Enabled());
+    world.Step();
+    EXPECT_TRUE(spin->Enabled()) << "in front of the camera";
+    badge.GetTransform().SetPosition({0, 0, -6});
+    world.Step();
+    EXPECT_FALSE(spin->Enabled()) << "behind it";
+    badge.GetTransform().SetPosition({0, 0, 6});
+    world.Step();
+    EXPECT_TRUE(spin->Enabled()) << "seen again";
 }
 
 }  // namespace

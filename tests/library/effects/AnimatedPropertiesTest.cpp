@@ -21,6 +21,7 @@
 #include "library/effects/ColorOverTime.h"
 #include "library/effects/MaterialPropertyAnimator.h"
 #include "library/effects/SelfRotate.h"
+#include "library/effects/ShaderFloatPropertySetter.h"
 #include "library/effects/SizeOverTime.h"
 #include "library/effects/SpriteOpacityOverTime.h"
 
@@ -166,6 +167,44 @@ TEST(AnimatedPropertiesTest, AutoClearTrailEmptiesTheTrailWhenDisabled) {
     ASSERT_GT(trail.PositionCount(), 0);
     clear.SetEnabled(false);
     EXPECT_EQ(trail.PositionCount(), 0);
+}
+
+TEST(AnimatedPropertiesTest, ShaderFloatPropertySetterHoldsItsValueOnTheRendererOrItsOwnImageMaterial) {
+    Clock c;
+    engine::AssetDirectory::SetRoot(Assets());
+    const auto objects = engine::SceneLoader::LoadText(R"({"version": 1, "objects": [
+        {"id": "crate", "name": "Crate", "components": [
+          {"type": "MeshRenderer", "id": "renderer", "fields": {"_materials": ["Effects/ColorGrading"]}},
+          {"type": "ShaderFloatPropertySetter", "fields": {"_renderer": "renderer", "_key": "_Blur", "_value": 0.25}}]},
+        {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}], "children": [
+          {"id": "glow", "name": "Glow", "transform": {"type": "RectTransform"}, "components": [
+            {"type": "UIImage", "id": "image", "fields": {"_material": "Effects/ColorGrading"}},
+            {"type": "ShaderFloatPropertySetter", "fields": {"_image": "image", "_key": "_Blur", "_value": 0.5}}]}]},
+        {"name": "Keyless", "components": [
+          {"type": "MeshRenderer", "id": "other", "fields": {"_materials": ["Effects/ColorGrading"]}},
+          {"type": "ShaderFloatPropertySetter", "fields": {"_renderer": "other"}}]}]})",
+                                                       "setters.json");
+    auto* renderer = objects[0]->GetComponent<engine::MeshRenderer>();
+    auto& crateSetter = *objects[0]->GetComponent<ShaderFloatPropertySetter>();
+    engine::SceneObject& glow = objects[1]->GetTransform().GetChild(0).Owner();
+    auto* image = glow.GetComponent<engine::UIImage>();
+    auto& imageSetter = *glow.GetComponent<ShaderFloatPropertySetter>();
+    const engine::Material* shared = renderer->SharedMaterial();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_NE(image->GetMaterial().get(), shared) << "the image draws with a material of its own";
+
+    c.world.Step(0.1);
+    EXPECT_FLOAT_EQ(renderer->PropertyBlock().GetFloat("_Blur"), 0.25f);
+    EXPECT_FLOAT_EQ(image->GetMaterial()->GetFloat("_Blur"), 0.5f);
+    // What an animation clip does to the value shows at the next frame; nobody else's material moves.
+    crateSetter.SetValue(0.75f);
+    imageSetter.SetValue(1.5f);
+    c.world.Step(0.1);
+    EXPECT_FLOAT_EQ(renderer->PropertyBlock().GetFloat("_Blur"), 0.75f);
+    EXPECT_FLOAT_EQ(image->GetMaterial()->GetFloat("_Blur"), 1.5f);
+    EXPECT_FLOAT_EQ(shared->GetFloat("_Blur"), 0.0f);
+    EXPECT_FALSE(objects[2]->GetComponent<ShaderFloatPropertySetter>()->Enabled()) << "no key: nothing to hold";
+    engine::AssetDirectory::ResetRoot();
 }
 
 }  // namespace

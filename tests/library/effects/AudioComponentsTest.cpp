@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -142,9 +143,10 @@ TEST_F(AudioComponentsTest, APlainPlayWaitsItsDelayAndAOneShotIgnoresIt) {
 
 TEST_F(AudioComponentsTest, AudioHasOneSourcePerGroupAndPlayersUseIt) {
     Audio& audio = Audio::Instance();
-    ASSERT_EQ(audio.AudioSources().size(), 3u);
-    const char* names[] = {"Music", "Effects", "UI"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    // The template's groups, in its order: the jingles are the levels' players.
+    const char* names[] = {"Music", "Effects", "UI", "Jingles"};
+    ASSERT_EQ(audio.AudioSources().size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
         AudioSource* s = audio.AudioSources()[i].Get();
         ASSERT_NE(s, nullptr);
         ASSERT_NE(s->OutputGroup(), nullptr);

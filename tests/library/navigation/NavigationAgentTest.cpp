@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,41 @@ TEST_F(NavigationLevel, FollowsItsPathAroundAWallToItsTarget) {
     EXPECT_FALSE(agent.IsUpdatingMove());
     EXPECT_LT(Horizontal(agent.PositionCenter(), Vector3(5, 0, 0)), 0.1f);
     EXPECT_NEAR(changes, 50, 3) << "a request every 0.2 s";
+}
+
+TEST_F(NavigationLevel, AgentsSetOffTogetherAskAtOnceThenSpreadTheirRequestsOverTheInterval) {
+    AddFloor(-20, 20, -20, 20);
+    Build();
+    constexpr int Agents = 24;
+    std::vector<NavigationAgent*> agents;
+    std::vector<std::vector<int>> asked(Agents);  // the frames each agent's paths came in
+    int frame = 0;
+    for (int i = 0; i < Agents; ++i) {
+        NavigationAgent& a = AddAgent(Vector3(-15.0f + 1.2f * static_cast<float>(i), 0, -15));
+        a.PathChanged.AddListener(
+            [&asked, &frame, i](NavigationAgent&, bool) { asked[static_cast<std::size_t>(i)].push_back(frame); });
+        agents.push_back(&a);
+    }
+    world.Step();
+    for (NavigationAgent* a : agents) a->MoveTo(Vector3(0, 0, 15), true);
+    // 0.1 s frames would hide the spread: at 60 frames a second one interval is 12 frames.
+    std::vector<int> perFrame(60);
+    for (frame = 0; frame < 60; ++frame) world.Step(1.0 / 60);
+    for (const auto& frames : asked)
+        for (int f : frames) ++perFrame[static_cast<std::size_t>(f)];
+    // The service serves what was asked in its next frame hook.
+    const auto first = std::find_if(perFrame.begin(), perFrame.end(), [](int n) { return n > 0; });
+    ASSERT_LE(first - perFrame.begin(), 1);
+    EXPECT_EQ(*first, Agents) << "the first request goes out at once";
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(asked[i].size(), 3u);
+        for (std::size_t k = 1; k < asked[i].size(); ++k)
+            EXPECT_GE(asked[i][k] - asked[i][k - 1], 12) << "at most one request per 0.2 s";
+    }
+    // After the first frame, never more than a fair share of the agents in one frame.
+    const int most = *std::max_element(first + 1, perFrame.end());
+    EXPECT_LE(most, Agents / 12 + 2);
 }
 
 TEST_F(NavigationLevel, ImpulsesDecayByTheirLossAndCancelEachOther) {
