@@ -1,12 +1,13 @@
+#include "engine/core/TransformFeed.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/TransformFeed.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace engine;
@@ -16,8 +17,8 @@ namespace {
 
 struct Rig {
     Transform* parent;
-    Transform* child;   // watched
-    Transform* other;   // watched, never touched by the changes below
+    Transform* child;     // watched
+    Transform* other;     // watched, never touched by the changes below
     Transform* stranger;  // not watched
 };
 
@@ -31,15 +32,30 @@ TEST(TransformFeedTest, ReportsEveryChangeThatMovesAVersionOrALayerOnce) {
     };
     const std::vector<Row> rows = {
         {"nothing", [](Rig&) {}, false},
-        {"the child moved twice", [](Rig& r) { r.child->SetLocalPosition({1, 0, 0}); r.child->SetLocalPosition({2, 0, 0}); }, true},
-        {"its parent moved", [](Rig& r) { r.parent->SetLocalPosition({0, 1, 0}); }, true},
-        {"its parent turned, dirty parent moved again", [](Rig& r) {
+        {"the child moved twice",
+         [](Rig& r) {
+             r.child->SetLocalPosition({1, 0, 0});
+             r.child->SetLocalPosition({2, 0, 0});
+         },
+         true},
+        {"its parent moved",
+         [](Rig& r) {
+             r.parent->SetLocalPosition({0, 1, 0});
+         },
+         true},
+        {"its parent turned, dirty parent moved again",
+         [](Rig& r) {
              r.parent->SetLocalRotation(Quaternion::Euler(0, 90, 0));
              r.parent->SetLocalScale({2, 2, 2});
-         }, true},
+         },
+         true},
         {"its layer was set", [](Rig& r) { r.child->Owner().SetLayer(3); }, true},
         {"its sibling order changed", [](Rig& r) { r.child->SetAsFirstSibling(); }, true},
-        {"an unwatched object moved", [](Rig& r) { r.stranger->SetLocalPosition({5, 5, 5}); }, false},
+        {"an unwatched object moved",
+         [](Rig& r) {
+             r.stranger->SetLocalPosition({5, 5, 5});
+         },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
