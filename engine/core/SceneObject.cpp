@@ -26,6 +26,9 @@ void SceneObject::SetLayer(int32_t layer) {
         return;
     }
     _layer = layer;
+    // Whoever watches the transform (the physics world) learns of the new layer with its moves.
+    Transform& t = GetTransform();
+    if (t._feedWatch & ~t._feedQueued) t.ReportToFeeds();
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentTypeInfo& type) {

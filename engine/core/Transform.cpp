@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TransformFeed.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -15,10 +16,24 @@ float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
 
 void Transform::MarkDirty() {
     ++_version;
+    // Every version bump reaches the feeds, and the walk below bumps each descendant it reaches.
+    if (_feedWatch & ~_feedQueued) ReportToFeeds();
     // A dirty transform always has dirty descendants, so an already dirty subtree needs no walk.
     if (_dirty) return;
     _dirty = true;
     for (Transform* child : _children) child->MarkDirty();
+}
+
+void Transform::ReportToFeeds() {
+    World& world = Owner().GetWorld();
+    const auto pending = static_cast<uint8_t>(_feedWatch & ~_feedQueued);
+    for (int i = 0; i < World::TransformFeeds; ++i) {
+        if (!(pending & (1u << i))) continue;
+        if (TransformFeed* feed = world._transformFeeds[i])
+            feed->Queue(*this);
+        else
+            _feedWatch &= static_cast<uint8_t>(~(1u << i));  // its feed is gone
+    }
 }
 
 void Transform::UpdateWorld() const {
@@ -217,6 +232,7 @@ void Transform::SetSiblingIndex(std::size_t index) {
     index = std::min(index, list.size());
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), this);
     ++_version;
+    if (_feedWatch & ~_feedQueued) ReportToFeeds();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(SiblingList().size()); }

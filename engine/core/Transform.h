@@ -83,12 +83,15 @@ public:
 protected:
     friend class SceneObject;
     friend class World;
+    friend class TransformFeed;
     Transform() = default;
     // Subclasses (the UI's rectangle transform) hear when their parent changes.
     virtual void OnParentChanged() {}
 
 private:
     void MarkDirty();
+    // Puts this transform on the lists of the feeds that watch it and have not listed it yet.
+    void ReportToFeeds();
     void UpdateWorld() const;
     std::vector<Transform*>& SiblingList() const;
 
@@ -101,6 +104,9 @@ private:
     mutable Matrix4x4 _localToWorld = Matrix4x4::Identity();
     mutable Quaternion _worldRotation = Quaternion::Identity();
     mutable bool _dirty = true;
+    // Bits of the world's transform feeds (TransformFeed.h): which watch it, which listed it.
+    uint8_t _feedWatch = 0;
+    uint8_t _feedQueued = 0;
     uint64_t _version = 0;
 };
 

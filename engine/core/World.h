@@ -22,6 +22,7 @@ struct ComponentTypeInfo;
 class Object;
 class SceneObject;
 class Transform;
+class TransformFeed;
 
 // The points of the frame where engine modules (physics, tweens, sequences, UI, rendering) plug in.
 enum class FramePhase : int32_t {
@@ -163,7 +164,12 @@ public:
     void QueueDestroy(Object& object);
     void MoveToScene(SceneObject& object, Scene& scene);
 
+    // How many TransformFeeds a world can have at once.
+    static constexpr int TransformFeeds = 8;
+
 private:
+    friend class Transform;
+    friend class TransformFeed;
     template <class F>
     void CallHook(Component& c, F&& call);
     void ActivateComponents(SceneObject& object);
@@ -228,6 +234,8 @@ private:
     static constexpr char SystemKey = 0;
     mutable std::vector<std::pair<const void*, WorldSystem*>> _foundSystems;
 
+    // Declared before the systems that own feeds, so it outlives them.
+    TransformFeed* _transformFeeds[TransformFeeds] = {};
     std::vector<std::unique_ptr<WorldSystem>> _ownedSystems;
     bool _shutDown = false;
 };

@@ -368,81 +368,124 @@ void State::Flush() {
         if (body->massDirty) UpdateMass(*body);
 }
 
+// Only transforms the feed reports are looked at; the checks on each are those a walk over every
+// entry would make, and in the same order (bodies, then colliders, each by index), so what changes
+// in Bullet and in which order stays the same.
 void State::SyncTransforms() {
-    for (std::size_t i = 0; i < bodySync.size(); ++i) {
-        SyncEntry& e = bodySync[i];
-        const int32_t layer = e.owner->Layer();
-        const uint64_t version = e.transform->Version();
-        if (version == e.version && layer == e.layer) continue;
-        BodyRecord& body = *bodies[i];
-        if (layer != e.layer) {
-            e.layer = layer;
-            body.carrier.layer = layer;
-            Refilter(body.carrier);
-        }
-        if (version == e.version) continue;
-        const btTransform placement(ToBt(body.transform->Rotation()), ToBt(body.transform->Position()));
-        e.version = body.transform->Version();
-        // The colliders on the body's own object only need rebuilding when the object was scaled.
-        const Vector3 scale = body.transform->LossyScale();
-        for (std::size_t c = 0; c < body.children.size(); ++c) {
-            ColliderSlot& child = *body.children[c];
-            if (child.transform != body.transform || child.builtScale == scale) continue;
-            Build(child);  // re-attaches at the end of the list
-            c = static_cast<std::size_t>(-1);
-        }
-        for (ColliderSlot* child : body.children)
-            if (child->transform == body.transform) Entry(*child).version = e.version;
-        btRigidBody& object = *body.carrier.object;
-        if (SamePlacement(placement, object.getWorldTransform())) continue;
-        if (body.carrier.IsDynamic())
-            object.setCenterOfMassTransform(placement);
-        else
-            object.setWorldTransform(placement);
-        object.activate(true);
-        if (body.carrier.inWorld) world.updateSingleAabb(&object);
+    if (!feed) return;
+    feed->Take(changed);
+    if (changed.empty()) return;
+    changedBodies.clear();
+    changedSlots.clear();
+    for (Transform* t : changed) {
+        const auto it = watchers.find(t);
+        if (it == watchers.end()) continue;
+        for (const BodyRecord* body : it->second.bodies) changedBodies.push_back(body->index);
+        for (const ColliderSlot* slot : it->second.slots) changedSlots.push_back(slot->index);
     }
+    std::sort(changedBodies.begin(), changedBodies.end());
+    std::sort(changedSlots.begin(), changedSlots.end());
+    for (const std::size_t i : changedBodies) SyncBody(i);
+    for (const std::size_t i : changedSlots) SyncSlot(i);
+}
 
-    for (std::size_t i = 0; i < slotSync.size(); ++i) {
-        SyncEntry& e = slotSync[i];
-        if (e.followsBody) continue;
-        const int32_t layer = e.owner->Layer();
-        if (e.transform->Version() == e.version && layer == e.layer) continue;
-        ColliderSlot& slot = *slots[i];
-        if (slot.pending) continue;
-        if (!slot.hasVolume) {
-            e.version = e.transform->Version();
-            e.layer = layer;
-            continue;
-        }
-        if (layer != e.layer) {
-            e.layer = layer;
-            if (slot.own) {
-                slot.own->layer = layer;
-                Refilter(*slot.own);
-            }
-        }
-        if (e.transform->Version() == e.version) continue;
-        // Re-parenting and scaling change what the collider is made of: rebuild it.
-        if (ResolveBody(slot) != slot.body || slot.transform->LossyScale() != slot.builtScale) {
-            Build(slot);
-            continue;
-        }
+void State::SyncBody(std::size_t i) {
+    SyncEntry& e = bodySync[i];
+    const int32_t layer = e.owner->Layer();
+    const uint64_t version = e.transform->Version();
+    if (version == e.version && layer == e.layer) return;
+    BodyRecord& body = *bodies[i];
+    if (layer != e.layer) {
+        e.layer = layer;
+        body.carrier.layer = layer;
+        Refilter(body.carrier);
+    }
+    if (version == e.version) return;
+    const btTransform placement(ToBt(body.transform->Rotation()), ToBt(body.transform->Position()));
+    e.version = body.transform->Version();
+    // The colliders on the body's own object only need rebuilding when the object was scaled.
+    const Vector3 scale = body.transform->LossyScale();
+    for (std::size_t c = 0; c < body.children.size(); ++c) {
+        ColliderSlot& child = *body.children[c];
+        if (child.transform != body.transform || child.builtScale == scale) continue;
+        Build(child);  // re-attaches at the end of the list
+        c = static_cast<std::size_t>(-1);
+    }
+    for (ColliderSlot* child : body.children)
+        if (child->transform == body.transform) Entry(*child).version = e.version;
+    btRigidBody& object = *body.carrier.object;
+    if (SamePlacement(placement, object.getWorldTransform())) return;
+    if (body.carrier.IsDynamic())
+        object.setCenterOfMassTransform(placement);
+    else
+        object.setWorldTransform(placement);
+    object.activate(true);
+    if (body.carrier.inWorld) world.updateSingleAabb(&object);
+}
+
+void State::SyncSlot(std::size_t i) {
+    SyncEntry& e = slotSync[i];
+    if (e.followsBody) return;
+    const int32_t layer = e.owner->Layer();
+    if (e.transform->Version() == e.version && layer == e.layer) return;
+    ColliderSlot& slot = *slots[i];
+    if (slot.pending) {
+        feed->Touch(*slot.transform);  // looked at again once it is built
+        return;
+    }
+    if (!slot.hasVolume) {
+        e.version = e.transform->Version();
+        e.layer = layer;
+        return;
+    }
+    if (layer != e.layer) {
+        e.layer = layer;
         if (slot.own) {
-            PlaceStandalone(slot);
-            continue;
-        }
-        BodyRecord& body = *slot.body;
-        const btTransform local = RelativeTo(*body.transform, WorldPlacement(*slot.collider));
-        e.version = slot.transform->Version();
-        if (!SamePlacement(local, slot.local)) {
-            slot.local = local;
-            body.compound->updateChildTransform(slot.childIndex, local, true);
-            body.massDirty = true;
-            body.carrier.object->activate(true);
-            if (body.carrier.inWorld) world.updateSingleAabb(body.carrier.object.get());
+            slot.own->layer = layer;
+            Refilter(*slot.own);
         }
     }
+    if (e.transform->Version() == e.version) return;
+    // Re-parenting and scaling change what the collider is made of: rebuild it.
+    if (ResolveBody(slot) != slot.body || slot.transform->LossyScale() != slot.builtScale) {
+        Build(slot);
+        return;
+    }
+    if (slot.own) {
+        PlaceStandalone(slot);
+        return;
+    }
+    BodyRecord& body = *slot.body;
+    const btTransform local = RelativeTo(*body.transform, WorldPlacement(*slot.collider));
+    e.version = slot.transform->Version();
+    if (!SamePlacement(local, slot.local)) {
+        slot.local = local;
+        body.compound->updateChildTransform(slot.childIndex, local, true);
+        body.massDirty = true;
+        body.carrier.object->activate(true);
+        if (body.carrier.inWorld) world.updateSingleAabb(body.carrier.object.get());
+    }
+}
+
+void State::Watch(Transform& transform, BodyRecord* body, ColliderSlot* slot) {
+    if (!feed) feed = std::make_unique<TransformFeed>(transform.Owner().GetWorld());
+    Watchers& w = watchers[&transform];
+    if (w.bodies.empty() && w.slots.empty()) feed->Watch(transform);
+    if (body != nullptr) w.bodies.push_back(body);
+    if (slot != nullptr) w.slots.push_back(slot);
+    changedBodies.reserve(bodies.size() + 1);
+    changedSlots.reserve(slots.size() + 1);
+}
+
+void State::Unwatch(Transform& transform, BodyRecord* body, ColliderSlot* slot) {
+    const auto it = watchers.find(&transform);
+    if (it == watchers.end()) return;
+    Watchers& w = it->second;
+    if (body != nullptr) std::erase(w.bodies, body);
+    if (slot != nullptr) std::erase(w.slots, slot);
+    if (!w.bodies.empty() || !w.slots.empty()) return;
+    watchers.erase(it);
+    feed->Unwatch(transform);
 }
 
 void State::WriteBack() {
@@ -740,6 +783,7 @@ void PhysicsWorld::Register(Collider& collider) {
     entry.layer = slot->owner->Layer();
     s.slotSync.push_back(entry);
     s.MarkPending(*slot);
+    s.Watch(*slot->transform, nullptr, slot.get());
     s.slots.push_back(std::move(slot));
 }
 
@@ -748,6 +792,7 @@ void PhysicsWorld::Unregister(Collider& collider, bool destroying) {
     ColliderSlot* raw = collider._slot;
     if (raw == nullptr) return;
     collider._slot = nullptr;
+    s.Unwatch(*raw->transform, nullptr, raw);
     s.Detach(*raw);
     if (raw->pending) std::erase(s.pending, raw);
     // Swap-remove, keeping the slot itself alive until its pairs have heard the exit.
@@ -801,6 +846,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
         }
     }
     rb._record = &body;
+    s.Watch(*body.transform, &body, nullptr);
     s.bodies.push_back(std::move(record));
 
     // Colliders already in the world below this body now ride on it.
@@ -820,6 +866,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
         rb._angularVelocity = FromBt(object.getAngularVelocity());
     }
     rb._record = nullptr;
+    s.Unwatch(*raw->transform, raw, nullptr);
     // Its colliders fall back to an outer body or stand alone, rebuilt before the next query or step.
     const std::vector<ColliderSlot*> children = raw->children;
     const std::vector<ColliderSlot*> triggers = raw->triggers;

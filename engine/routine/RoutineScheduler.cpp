@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/base/Errors.h"
 #include "engine/core/Component.h"
@@ -122,22 +123,17 @@ namespace {
 // Frames kept on free lists by size class: routines start and end all the time
 // (delays, fades, waits), and this keeps that off the heap once the lists have warmed up. Main
 // thread only, like the routines themselves.
+//
+// A list that runs dry is refilled from a slab carved into frames of its class rather than by one
+// heap block per frame: routines started together then sit side by side with no allocator header
+// between them, so a pass that resumes thousands of them walks one stretch of memory.
 class FramePool {
 public:
     // 16-byte steps up to 512 bytes (frames are small and many, so a tight fit keeps the live
     // ones close together), then 1, 2 and 4 KiB.
     static constexpr int Fine = 32;
     static constexpr int Classes = Fine + 3;
-    ~FramePool() {
-        for (void*& head : _free) {
-            while (head != nullptr) {
-                void* next = *static_cast<void**>(head);
-                ::operator delete(head);
-                head = next;
-            }
-        }
-        gFramePoolGone = true;
-    }
+    static constexpr std::size_t SlabBytes = 16 * 1024;
     static int ClassOf(std::size_t size) {
         if (size <= 16 * Fine) return size == 0 ? 0 : static_cast<int>((size - 1) / 16);
         if (size <= 1024) return Fine;
@@ -151,11 +147,10 @@ public:
     void* Allocate(std::size_t size) {
         const int k = ClassOf(size);
         if (k >= Classes) return ::operator new(size);
-        if (void* p = _free[k]) {
-            _free[k] = *static_cast<void**>(p);
-            return p;
-        }
-        return ::operator new(SizeOf(k));
+        if (_free[k] == nullptr) Refill(k);
+        void* p = _free[k];
+        _free[k] = *static_cast<void**>(p);
+        return p;
     }
     void Free(void* p, std::size_t size) {
         const int k = ClassOf(size);
@@ -166,14 +161,27 @@ public:
         *static_cast<void**>(p) = _free[k];
         _free[k] = p;
     }
-    static inline bool gFramePoolGone = false;
 
 private:
+    // Threads a new slab onto the (empty) list so that it is handed out from its start.
+    void Refill(int k) {
+        const std::size_t size = SizeOf(k);
+        const std::size_t count = SlabBytes / size;
+        auto* slab = static_cast<unsigned char*>(::operator new(count* size));
+        _slabs.push_back(slab);
+        for (std::size_t i = count; i-- > 0;) {
+            *reinterpret_cast<void**>(slab + i * size) = _free[k];
+            _free[k] = slab + i * size;
+        }
+    }
     void* _free[Classes] = {};
+    std::vector<void*> _slabs;  // what the pool owns, for the leak checker's sake
 };
 
+// Made once and never destroyed: a routine that outlives static destruction (one held by a
+// static object) still frees its frame into a pool that exists, and the slabs stay reachable.
 FramePool& Pool() {
-    static FramePool pool;
+    static FramePool& pool = *new FramePool;
     return pool;
 }
 
@@ -181,13 +189,7 @@ FramePool& Pool() {
 
 void* AllocateRoutineFrame(std::size_t size) { return Pool().Allocate(size); }
 
-void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
-    if (FramePool::gFramePoolGone) {
-        ::operator delete(frame);
-        return;
-    }
-    Pool().Free(frame, size);
-}
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept { Pool().Free(frame, size); }
 
 void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, float seconds, bool realTime) {
     RoutineScheduler::Current().SuspendForSeconds(*record, leaf, seconds, realTime);
@@ -489,6 +491,9 @@ void RoutineScheduler::QueueForPasses(RoutineRecord& r) {
 }
 
 namespace {
+// How far ahead the pass asks for records and frames (see RunPass).
+constexpr std::size_t PrefetchRecords = 8;
+constexpr std::size_t PrefetchFrames = 4;
 bool Later(const auto& a, const auto& b) { return a.due > b.due || (a.due == b.due && a.ticket > b.ticket); }
 }  // namespace
 
@@ -553,6 +558,12 @@ void RoutineScheduler::RunPass(Queue& q, double scaledNow, double realNow) {
     const std::size_t count = q.polled.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        // A resume is a jump into a frame the pass has not touched since the last frame, through
+        // a record it has not touched either: with thousands of routines both are cache misses
+        // that the indirect jump keeps the processor from running ahead into. Ask for the record
+        // a few routines ahead and for the frame of the next-but-one, whose record has arrived.
+        if (i + PrefetchRecords < count) __builtin_prefetch(q.polled[i + PrefetchRecords].record);
+        if (i + PrefetchFrames < count) __builtin_prefetch(q.polled[i + PrefetchFrames].record->leaf.address());
         const Entry e = q.polled[i];
         RoutineRecord& r = *e.record;
         if (r.ticket != e.ticket) continue;  // stopped, or waiting for something else now

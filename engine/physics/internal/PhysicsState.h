@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/TransformFeed.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -169,6 +171,18 @@ struct State {
     std::size_t deadPairs = 0;
     std::vector<ColliderSlot*> pending;
 
+    // Which transforms moved since the last check, so a step looks only at what changed; the
+    // world's core keeps the list as transforms move (made with the first collider or body).
+    std::unique_ptr<TransformFeed> feed;
+    struct Watchers {
+        std::vector<BodyRecord*> bodies;
+        std::vector<ColliderSlot*> slots;
+    };
+    std::unordered_map<const Transform*, Watchers> watchers;
+    std::vector<Transform*> changed;  // scratch: what the feed handed over
+    std::vector<std::size_t> changedBodies;
+    std::vector<std::size_t> changedSlots;
+
     std::vector<TriggerPair> pairs;  // sorted by key
     std::vector<TriggerPair> nextPairs;
     std::vector<TriggerPair> found;
@@ -181,6 +195,10 @@ struct State {
     // Builds pending colliders and picks up moved transforms: what a query or a step needs first.
     void Flush();
     void SyncTransforms();
+    void SyncBody(std::size_t index);
+    void SyncSlot(std::size_t index);
+    void Watch(Transform& transform, BodyRecord* body, ColliderSlot* slot);
+    void Unwatch(Transform& transform, BodyRecord* body, ColliderSlot* slot);
     void Build(ColliderSlot& slot);
     void Detach(ColliderSlot& slot);
     void AddCarrier(Carrier& carrier, int32_t collisionFlags);

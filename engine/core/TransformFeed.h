@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Transform;
+class World;
+
+// Tells one consumer (the physics world) which of the transforms it watches changed since it last
+// asked: moved, re-parented, reordered (anything that bumps Transform::Version()) or moved with an
+// ancestor, or had its object's layer set. A consumer that used to compare the version of every
+// transform it knows each step then looks only at those.
+//
+// The one rule: a transform is reported whenever its version moved or its layer was set after the
+// last Take(), so comparing the versions of what Take() returns sees every change the full walk
+// would have seen. Reporting more than changed is allowed (a layer set to its own value).
+//
+// A world has room for eight feeds. Watching is not counted: the consumer watches a transform
+// once and stops watching it once, before the transform is destroyed.
+class TransformFeed {
+public:
+    explicit TransformFeed(World& world);
+    ~TransformFeed();
+    TransformFeed(const TransformFeed&) = delete;
+    TransformFeed& operator=(const TransformFeed&) = delete;
+
+    void Watch(Transform& transform);
+    void Unwatch(Transform& transform);
+    // Reports the transform at the next Take() as though it had changed (when watched).
+    void Touch(Transform& transform);
+    // The watched transforms that changed since the last call, each once, into `out` (cleared
+    // first); the feed then starts afresh. Swaps storage with `out`, so steady use allocates nothing.
+    void Take(std::vector<Transform*>& out);
+
+private:
+    friend class Transform;
+    void Queue(Transform& transform);
+
+    World* _world;
+    uint8_t _bit = 0;
+    std::vector<Transform*> _changed;
+};
+
+}  // namespace engine
