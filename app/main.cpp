@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     player.frames = options.frames.value_or(-1);
     player.fixedDeltaTime = options.fixedDeltaTime.value_or(0.0);
     player.screenshot = options.screenshot.value_or(std::filesystem::path());
+    player.screenshotEvery = options.screenshotEvery.value_or(0);
     if (options.headless && autoplay && !options.frames) player.frames = HeadlessAutoplayFrameLimit;
     if (replay) {
         // The record's own frame times, then the fixed step (or 60 fps) if the run goes on.

@@ -17,8 +17,10 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> scene;
     std::optional<std::filesystem::path> screenshot;  // written after the last frame
-    std::optional<std::filesystem::path> record;      // the input stream, written at the end
-    std::optional<std::filesystem::path> replay;      // an input stream to play instead of live input
+    // With a screenshot: also every this many frames, as FILE's name plus "-" and the frame number.
+    std::optional<int64_t> screenshotEvery;
+    std::optional<std::filesystem::path> record;  // the input stream, written at the end
+    std::optional<std::filesystem::path> replay;  // an input stream to play instead of live input
     bool help = false;
 };
 

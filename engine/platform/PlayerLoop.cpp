@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "engine/base/Errors.h"
 #include "engine/core/Clock.h"
@@ -137,6 +138,16 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
                 manualClock.Advance(_options.fixedDeltaTime);
             world.Frame();
             ++frames;
+            if (_options.screenshotEvery > 0 && frames % _options.screenshotEvery == 0 && window != nullptr) {
+                std::filesystem::path file = _options.screenshot;
+                file.replace_filename(
+                    fmt::format("{}-{:06}{}", file.stem().string(), frames, file.extension().string()));
+                try {
+                    WritePng(file, renderer.ReadScreenPixels());
+                } catch (const std::exception& e) {
+                    Log::Error(std::string("Screenshot failed: ") + e.what());
+                }
+            }
             if (shown) {
                 int32_t w = 0, h = 0;
                 window->DrawableSize(w, h);
