@@ -290,6 +290,29 @@ TEST(UIFPSTest, AReadingThatTookInAPausedFrameIsSkipped) {
     EXPECT_EQ(text.GetColor(), engine::Color::Red());
 }
 
+TEST(UIFPSTest, AFrameWhoseClockDidNotMoveIsSkippedNotShownAsAHugeNegativeNumber) {
+    TestWorld w;
+    engine::SceneLoader::LoadText(CounterScene, "counters");
+    engine::Text& text = TextOf(w, "FPS");
+    // Running (time scale 1) with a step of zero: the rate is infinite, not NaN. The first
+    // frame of every world is such a frame, and a window can give more of them.
+    w.StepFrames(16, 0.04);
+    EXPECT_EQ(text.GetText(), "FPS: --");
+    w.StepFrames(12, 0.04);
+    ASSERT_EQ(text.GetText(), "FPS: 25");
+    text.SetText("FPS: --");
+    w.Step(0.0);
+    // The interval that holds the zero step shows nothing; the ones after it read 25 again.
+    for (int i = 0; i < 40; ++i) {
+        w.Step(0.04);
+        ASSERT_TRUE(text.GetText() == "FPS: --" || text.GetText() == "FPS: 25") << text.GetText() << " at " << i;
+        if (i < 10) {
+            EXPECT_EQ(text.GetText(), "FPS: --");
+        }
+    }
+    EXPECT_EQ(text.GetText(), "FPS: 25");
+}
+
 TEST(UIFPSTest, FormatsWithTwoDigitsAtLeastAndColoursAtTheBoundaries) {
     const struct {
         float fps;
