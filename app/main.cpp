@@ -27,7 +27,7 @@
 #include "engine/platform/SdlInput.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
-#include "game/ui/GameUI.h"
+#include "game/ui/PauseKey.h"
 
 namespace {
 
@@ -159,9 +159,10 @@ int main(int argc, char** argv) {
     engine::PlayerLoop loop(player);
     // Window events become touches and mouse input for the frame's input step.
     engine::SdlInput::Connect(loop);
+    // Esc goes through the input stream, so a recorded run replays its pauses where they were.
     loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
-        if (key != engine::KeyCode::Escape || !pressed || !game::GameUI::HasInstance()) return;
-        game::GameUI::Instance().TogglePause();
+        if (key != engine::KeyCode::Escape || !engine::World::HasCurrent()) return;
+        engine::InputSystem::Of(engine::World::Current()).PushKey(static_cast<int32_t>(key), pressed);
     });
     // A desktop has no four fingers: F4 puts four touches on the screen while it is held.
     loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
             // Headless runs stop a moment after the end screen; a window waits for the restart.
             game::RunMonitor::Install(world, options.headless);
             if (autoplay) game::AutoplayBot::Install(world, *autoplay);
+            game::InstallPauseKey(world);
             if (options.record) engine::InputSystem::Of(world).StartRecording();
             if (replay) engine::InputSystem::Of(world).StartReplay(*replay);
             world.LoadSceneNow(0);

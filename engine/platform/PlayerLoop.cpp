@@ -13,6 +13,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/FrameLimiter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/assets/Image.h"
@@ -73,7 +74,8 @@ bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
         }
     }
     const bool paused = _minimized || _focusLost;
-    if (paused != world.App().paused) world.SetApplicationPaused(paused);
+    // A replay pauses where its record says; a live pause only stops its frames meanwhile.
+    if (paused != world.App().paused && !InputSystem::Of(world).Replaying()) world.SetApplicationPaused(paused);
     return paused;
 }
 

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 
@@ -35,8 +36,8 @@ TEST(DevelopmentBuildTest, EachPresetSaysWhetherItIsADevelopmentBuild) {
     const nlohmann::json presets = nlohmann::json::parse(ReadFile(SourceDir() / "CMakePresets.json"));
     std::map<std::string, nlohmann::json> byName;
     for (const nlohmann::json& p : presets.at("configurePresets")) byName[p.at("name").get<std::string>()] = p;
-    const std::map<std::string, bool> expected = {{"debug", true},   {"ci", true},       {"asan", true},
-                                                  {"tsan", true},    {"release", false}, {"bench", false}};
+    const std::map<std::string, bool> expected = {{"debug", true}, {"ci", true},       {"asan", true},
+                                                  {"tsan", true},  {"release", false}, {"bench", false}};
     for (const auto& [name, development] : expected) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(byName.count(name));
