@@ -47,6 +47,8 @@ public:
         engine::ShadowQuality shadows = engine::ShadowQuality::HardOnly;
         float shadowDistance = 0;
         int32_t shadowMapSize = 0;
+        // Taps per side of the soft-shadow filter (1: 2 x 2 texels, 3: 4 x 4); unused when off.
+        int32_t softShadowTaps = 1;
     };
 
     bool UseSounds() const;

@@ -938,7 +938,7 @@ class Level:
             # The sun stands behind the camera's left on the first stretch and behind its right on the
             # last (Right turn; mirrored for Left), so the runner's back, which is what the camera
             # sees, is lit on both: at yaw -30 a Right turn put it in its own shade.
-            obj("Sun", id="sun", rot=[50, 45 * self.sign, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Hard", "_intensity": 1.0})]),
+            obj("Sun", id="sun", rot=[50, 45 * self.sign, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Soft", "_intensity": 1.0})]),
             instance("[GAME]", id="game", fields={"Game": {"_player": "runner"}}),
             instance("[TARGET-CAMERA]", id="camera"),
             instance("Runner", id="runner", fields={"PlayerInfo": {"_targetedSet": self.targeted}}),

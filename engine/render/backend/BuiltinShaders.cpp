@@ -45,6 +45,7 @@ uniform vec4 u_FogColor;
 uniform vec4 u_FogParams;  // mode (0 none, 1 linear, 2 exp, 3 exp2), start, end, density
 uniform highp sampler2DShadow u_ShadowMap;
 uniform vec4 u_ShadowParams;  // strength, on, depth bias, normal offset
+uniform vec4 u_ShadowFilter;  // taps per side (0 hard, 1, 3), one texel, -, -
 vec3 TrilightAmbient(vec3 n) {
     return n.y >= 0.0 ? mix(u_AmbientEquator, u_AmbientSky, n.y) : mix(u_AmbientEquator, u_AmbientGround, -n.y);
 }
@@ -52,7 +53,21 @@ float ShadowAttenuation(vec4 coord) {
     if (u_ShadowParams.y < 0.5) return 1.0;
     vec3 p = coord.xyz / coord.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit = texture(u_ShadowMap, vec3(p.xy, p.z - u_ShadowParams.z));
+    float z = p.z - u_ShadowParams.z;
+    float texel = u_ShadowFilter.y;
+    float lit;
+    if (u_ShadowFilter.x < 0.5) {
+        // Hard: the centre of the texel, so the bilinear comparison reads that texel alone.
+        lit = texture(u_ShadowMap, vec3((floor(p.xy / texel) + 0.5) * texel, z));
+    } else if (u_ShadowFilter.x < 1.5) {
+        lit = texture(u_ShadowMap, vec3(p.xy, z));
+    } else {
+        // 3 x 3 bilinear comparisons a texel apart: a smooth edge four texels wide.
+        lit = 0.0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) lit += texture(u_ShadowMap, vec3(p.xy + vec2(x, y) * texel, z));
+        lit /= 9.0;
+    }
     return mix(1.0 - u_ShadowParams.x, 1.0, lit);
 }
 vec3 ApplyFog(vec3 color, float depth) {
