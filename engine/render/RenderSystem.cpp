@@ -72,6 +72,7 @@ RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
     _fullScreenQuad->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     _fullScreenQuad->SetTriangles({0, 1, 2, 0, 2, 3});
     _blitCopy = std::make_shared<Material>("Hidden/BlitCopy");
+    _skyGradient = std::make_shared<Material>("Hidden/SkyGradient");
     _shadowCaster = std::make_shared<Material>("Hidden/ShadowCaster");
     _depthOnly = std::make_shared<Material>("Hidden/Depth");
     _depthNormals = std::make_shared<Material>("Hidden/DepthNormals");
@@ -218,6 +219,23 @@ void RenderSystem::DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& m
         item.pass = p;
         Submit(item, false, false);
     }
+}
+
+void RenderSystem::DrawSky(const Camera& camera) {
+    // No sky box is drawn: a gradient from the horizon (the fog's colour, so the far ground melts
+    // into the sky, or the background lightened) up to the background colour at the zenith.
+    const RenderSettingsState& env = _settings;
+    const Color zenith = camera.BackgroundColor();
+    const Color horizon = env.fog ? env.fogColor : Color::Lerp(zenith, Color::White(), 0.55f);
+    const Vector3 eye = camera.GetTransform().Position();
+    auto elevation = [&](float v) {
+        return (camera.ViewportToWorldPoint(Vector3(0.5f, v, 1.0f)) - eye).Normalized().y;
+    };
+    ShaderProperties properties;
+    properties.SetColor(Shader::PropertyToID("_Zenith"), zenith);
+    properties.SetColor(Shader::PropertyToID("_Horizon"), horizon);
+    properties.SetVector(Shader::PropertyToID("_SkyRows"), Vector4(elevation(0.0f), elevation(1.0f), 0, 0));
+    DrawMesh(*_fullScreenQuad, 0, *_skyGradient, Matrix4x4::Identity(), -1, &properties);
 }
 
 void RenderSystem::Blit(const RenderTexture& source, const RenderTexture& destination, const Material* material,
@@ -574,6 +592,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     switch (camera.ClearFlags()) {
         case CameraClearFlags::Skybox:
+            Clear(true, camera.BackgroundColor(), true);
+            DrawSky(camera);
+            break;
         case CameraClearFlags::SolidColor: Clear(true, camera.BackgroundColor(), true); break;
         case CameraClearFlags::Depth: Clear(!effects.empty(), camera.BackgroundColor(), true); break;
         case CameraClearFlags::Nothing:

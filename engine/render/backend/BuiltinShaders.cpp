@@ -221,6 +221,20 @@ void main() {
     gl_Position = vec4(a_Position.xy, 0.0, 1.0);
 }
 )";
+// The sky behind a Skybox camera: the view's elevation runs from _SkyRows.x at the bottom of the
+// screen to _SkyRows.y at the top; the colour goes from the horizon's to the zenith's above it.
+const char* const SkyFragment = R"(
+uniform vec4 _Zenith;
+uniform vec4 _Horizon;
+uniform vec4 _SkyRows;
+in vec2 v_UV;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    float elevation = mix(_SkyRows.x, _SkyRows.y, v_UV.y);
+    float t = pow(clamp(elevation / 0.45, 0.0, 1.0), 0.7);
+    o_Color = vec4(mix(_Horizon.rgb, _Zenith.rgb, t), 1.0);
+}
+)";
 const char* const BlitFragment = R"(
 uniform sampler2D _MainTex;
 in vec2 v_UV;
@@ -335,6 +349,12 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         s.cull = CullMode::Off;
         out.push_back(Make("Hidden/BlitCopy", BlitVertex, BlitFragment, s, RenderQueue::Overlay, {},
                            {{"_MainTex", Kind::Texture, Vector4(), "white"}}));
+        Shader::PassState sky = s;
+        sky.zTest = CompareFunction::Always;
+        out.push_back(Make("Hidden/SkyGradient", BlitVertex, SkyFragment, sky, RenderQueue::Background, {},
+                           {{"_Zenith", Kind::Color, Vector4(0.55f, 0.78f, 0.94f, 1), ""},
+                            {"_Horizon", Kind::Color, Vector4(0.85f, 0.92f, 0.97f, 1), ""},
+                            {"_SkyRows", Kind::Vector, Vector4(-0.5f, 0.5f, 0, 0), ""}}));
     }
     return out;
 }
