@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -79,6 +80,10 @@ TEST_F(HudTest, TheBonusMeterFillsTowardsGodModeAndShowsItsBadgeOnlyWhenFull) {
         for (; given < c.bonuses; ++given) player->AddBonus();
         EXPECT_FLOAT_EQ(HudImage("Bonus Meter/Fill").FillAmount(), c.fill);
         EXPECT_EQ(Hud("Bonus Meter/Full Badge").ActiveSelf(), c.badge);
+        // The number under the bar, and its shadow with it.
+        const std::string count = "BONUS " + std::to_string(std::min(c.bonuses, 15)) + "/15";  // 15 at most
+        EXPECT_EQ(Hud("Bonus Meter/Caption/Label").GetComponent<engine::Text>()->GetText(), count);
+        EXPECT_EQ(Hud("Bonus Meter/Caption/Shadow").GetComponent<engine::Text>()->GetText(), count);
     }
 }
 
