@@ -29,7 +29,7 @@
 #include "engine/platform/SdlInput.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
-#include "game/ui/GameUI.h"
+#include "game/ui/PauseKey.h"
 
 namespace {
 
@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     player.frames = options.frames.value_or(-1);
     player.fixedDeltaTime = options.fixedDeltaTime.value_or(0.0);
     player.screenshot = options.screenshot.value_or(std::filesystem::path());
+    player.screenshotEvery = options.screenshotEvery.value_or(0);
     if (options.headless && autoplay && !options.frames) player.frames = HeadlessAutoplayFrameLimit;
     // A simulated phone screen: the window keeps its width and takes the screen's shape.
     if (options.resolution)
@@ -164,9 +165,10 @@ int main(int argc, char** argv) {
     engine::PlayerLoop loop(player);
     // Window events become touches and mouse input for the frame's input step.
     engine::SdlInput::Connect(loop);
+    // Esc goes through the input stream, so a recorded run replays its pauses where they were.
     loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
-        if (key != engine::KeyCode::Escape || !pressed || !game::GameUI::HasInstance()) return;
-        game::GameUI::Instance().TogglePause();
+        if (key != engine::KeyCode::Escape || !engine::World::HasCurrent()) return;
+        engine::InputSystem::Of(engine::World::Current()).PushKey(static_cast<int32_t>(key), pressed);
     });
     // A desktop has no four fingers: F4 puts four touches on the screen while it is held.
     loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
@@ -228,6 +230,7 @@ int main(int argc, char** argv) {
             // Headless runs stop a moment after the end screen; a window waits for the restart.
             game::RunMonitor::Install(world, options.headless);
             if (autoplay) game::AutoplayBot::Install(world, *autoplay);
+            game::InstallPauseKey(world);
             if (options.record) engine::InputSystem::Of(world).StartRecording();
             if (replay) engine::InputSystem::Of(world).StartReplay(*replay);
             world.LoadSceneNow(0);

@@ -39,22 +39,22 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& sou
     json::ReadContext ctx;
     ctx.source = source;
     if (!document.is_object()) json::Fail(ctx, "expected the build settings object, found " + json::Describe(document));
+    // The flag used to live here, where a release could ship with it set.
+    if (document.contains("developmentBuild")) {
+        json::PathScope at(ctx, "developmentBuild");
+        json::Fail(ctx,
+                   "\"developmentBuild\" is not read from the build settings: a development build is the "
+                   "build option GR_DEVELOPMENT_BUILD (on in the debug and ci presets)");
+    }
     ContentBuilder::CheckMembers(document,
-                                 {"version", "developmentBuild", "storeUrl", "termsOfServiceUrl", "privacyPolicyUrl",
-                                  "scenes", "layers", "ignoreCollisions"},
+                                 {"version", "storeUrl", "termsOfServiceUrl", "privacyPolicyUrl", "scenes", "layers",
+                                  "ignoreCollisions"},
                                  "the build settings", ctx);
     BuildSettings s;
     s._version = Text(document, "version", ctx);
     s._storeUrl = Text(document, "storeUrl", ctx);
     s._termsOfServiceUrl = Text(document, "termsOfServiceUrl", ctx);
     s._privacyPolicyUrl = Text(document, "privacyPolicyUrl", ctx);
-    {
-        auto it = document.find("developmentBuild");
-        if (it == document.end()) json::Fail(ctx, "the build settings have no \"developmentBuild\"");
-        json::PathScope at(ctx, "developmentBuild");
-        if (!it->is_boolean()) json::Fail(ctx, "expected true or false, found " + json::Describe(*it));
-        s._developmentBuild = it->get<bool>();
-    }
     {
         auto it = document.find("scenes");
         if (it == document.end()) json::Fail(ctx, "the build settings have no \"scenes\" list");
@@ -149,7 +149,6 @@ std::vector<SceneDefinition> BuildSettings::SceneDefinitions() const { return Sc
 
 void BuildSettings::ApplyTo(World& world) const {
     world.App().version = _version;
-    world.App().developmentBuild = _developmentBuild;
     world.SetBuildScenes(SceneDefinitions());
     for (const ApplyHook& hook : ApplyHooks()) hook(*this, world);
 }

@@ -13,7 +13,7 @@
 namespace engine {
 
 // The settings of the build, from assets/build.json: the scenes by build index, the version
-// string, the development flag, the store and legal addresses, the physics layer table and the
+// string, the store and legal addresses, the physics layer table and the
 // layer pairs that never collide.
 class BuildSettings {
 public:
@@ -31,7 +31,6 @@ public:
     // Paths inside the assets folder, by build index.
     const std::vector<std::string>& Scenes() const { return _scenes; }
     const std::string& Version() const { return _version; }
-    bool DevelopmentBuild() const { return _developmentBuild; }
     const std::string& StoreUrl() const { return _storeUrl; }
     const std::string& TermsOfServiceUrl() const { return _termsOfServiceUrl; }
     const std::string& PrivacyPolicyUrl() const { return _privacyPolicyUrl; }
@@ -48,7 +47,7 @@ public:
 
     // For World::SetBuildScenes.
     std::vector<SceneDefinition> SceneDefinitions() const;
-    // The version and development flag into the application state and the scene list into the
+    // The version into the application state and the scene list into the
     // world, then every apply hook (physics takes the layer table and collision matrix there).
     void ApplyTo(World& world) const;
 
@@ -60,7 +59,6 @@ public:
 private:
     std::vector<std::string> _scenes;
     std::string _version;
-    bool _developmentBuild = false;
     std::string _storeUrl;
     std::string _termsOfServiceUrl;
     std::string _privacyPolicyUrl;

@@ -5,6 +5,14 @@
 
 namespace engine {
 
+bool BuiltAsDevelopmentBuild() {
+#if defined(GR_DEVELOPMENT_BUILD) && GR_DEVELOPMENT_BUILD
+    return true;
+#else
+    return false;
+#endif
+}
+
 ApplicationState& Application::State() { return World::Current().App(); }
 
 RuntimePlatform Application::Platform() { return State().platform; }

@@ -18,6 +18,10 @@ enum class RuntimePlatform : int32_t {
     OSXPlayer = 4
 };
 
+// Whether this program was built as a development build (the GR_DEVELOPMENT_BUILD option: on for
+// the debug and test presets, off for release). It is the application state's starting value.
+bool BuiltAsDevelopmentBuild();
+
 // What the platform tells the game about itself. The desktop fills it from the machine; tests set
 // any field they need.
 struct ApplicationState {
@@ -26,7 +30,7 @@ struct ApplicationState {
     std::string companyName = "GearRunnerTeam";
     std::string identifier = "com.gearrunner.game";
     std::string version = "0.1.0";
-    bool developmentBuild = true;
+    bool developmentBuild = BuiltAsDevelopmentBuild();
     int32_t targetFrameRate = -1;  // -1: the platform's default
     int32_t vSyncCount = 1;
     std::filesystem::path persistentDataPath;

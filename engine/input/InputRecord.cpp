@@ -85,6 +85,8 @@ std::string InputRecord::ToText() const {
                 case InputEvent::Kind::MouseScroll:
                     out += fmt::format("scroll {} {}\n", Number(e.x), Number(e.y));
                     break;
+                case InputEvent::Kind::Key: out += fmt::format("key {} {}\n", e.id, e.down ? "down" : "up"); break;
+                case InputEvent::Kind::Pause: out += fmt::format("pause {}\n", e.down ? "on" : "off"); break;
             }
         }
     }
@@ -133,7 +135,8 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
             const double dt = r.Read<double>(2, "frame time");
             if (dt < 0) r.Fail("the frame time must not be negative");
             record.AddFrame(dt);
-        } else if (key == "touch" || key == "button" || key == "move" || key == "scroll") {
+        } else if (key == "touch" || key == "button" || key == "move" || key == "scroll" || key == "key" ||
+                   key == "pause") {
             if (record._frames.empty()) r.Fail(fmt::format("\"{}\" before the first \"frame\" line", key));
             InputEvent e;
             if (key == "touch") {
@@ -159,6 +162,17 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
             } else if (key == "move") {
                 r.Expect(3, "move X Y");
                 e = InputEvent::MakeMouseMove(r.Read<float>(1, "x"), r.Read<float>(2, "y"));
+            } else if (key == "key") {
+                r.Expect(3, "key CODE down|up");
+                const auto code = r.Read<int32_t>(1, "key code");
+                const std::string_view state = r.words[2];
+                if (state != "down" && state != "up") r.Fail(fmt::format("key state \"{}\" is not down or up", state));
+                e = InputEvent::MakeKey(code, state == "down");
+            } else if (key == "pause") {
+                r.Expect(2, "pause on|off");
+                const std::string_view state = r.words[1];
+                if (state != "on" && state != "off") r.Fail(fmt::format("pause state \"{}\" is not on or off", state));
+                e = InputEvent::MakePause(state == "on");
             } else {
                 r.Expect(3, "scroll DX DY");
                 e = InputEvent::MakeMouseScroll(r.Read<float>(1, "dx"), r.Read<float>(2, "dy"));

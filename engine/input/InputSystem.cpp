@@ -32,6 +32,13 @@ void InputSystem::PushMouseButton(int32_t button, bool down, float x, float y) {
 }
 void InputSystem::PushMouseMove(float x, float y) { Push(InputEvent::MakeMouseMove(x, y)); }
 void InputSystem::PushMouseScroll(float dx, float dy) { Push(InputEvent::MakeMouseScroll(dx, dy)); }
+void InputSystem::PushKey(int32_t code, bool down) { Push(InputEvent::MakeKey(code, down)); }
+
+void InputSystem::OnApplicationPause(bool paused) {
+    // A replay's own pauses come from its record; live ones only matter to a recording.
+    if (_replay.has_value() || _replaying || !_recording.has_value()) return;
+    _queue.push_back(InputEvent::MakePause(paused));
+}
 void InputSystem::Push(const InputEvent& event) { _queue.push_back(event); }
 
 const Touch& InputSystem::GetTouch(int32_t index) const {
@@ -121,7 +128,8 @@ void InputSystem::Settle() {
 
     // This frame's new events: the live queue, or the replay's frame (live ones are dropped).
     _incoming.clear();
-    if (_replay.has_value()) {
+    const bool replayed = _replay.has_value();
+    if (replayed) {
         if (_replayPosition < _replay->FrameCount()) _incoming = _replay->FrameAt(_replayPosition).events;
         ++_replayPosition;
         if (_replayPosition >= _replay->FrameCount()) _replay.reset();
@@ -154,6 +162,20 @@ void InputSystem::Settle() {
     blockedFingers.clear();
     bool mouseBlocked = false;
     for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::Key) {
+            for (std::size_t i = 0; i < _keyListeners.size(); ++i) _keyListeners[i](e.id, e.down);
+            continue;
+        }
+        if (e.kind == InputEvent::Kind::Pause) {
+            // Live, the pause already happened between the frames; a replay makes it happen here,
+            // at the same point of the run.
+            if (replayed && _world != nullptr) {
+                _replaying = true;
+                _world->SetApplicationPaused(e.down);
+                _replaying = false;
+            }
+            continue;
+        }
         if (e.kind == InputEvent::Kind::Touch) {
             const bool blocked = std::find(blockedFingers.begin(), blockedFingers.end(), e.id) != blockedFingers.end();
             if (blocked || !ApplyTouch(e, false)) {
@@ -268,7 +290,9 @@ bool InputSystem::ApplyMouse(const InputEvent& e) {
             _mousePosition = Vector2(e.x, e.y);
             return true;
         }
-        case InputEvent::Kind::Touch: break;
+        case InputEvent::Kind::Touch:
+        case InputEvent::Kind::Key:
+        case InputEvent::Kind::Pause: break;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     void PushMouseButton(int32_t button, bool down, float x, float y);
     void PushMouseMove(float x, float y);
     void PushMouseScroll(float dx, float dy);
+    // A key's press or release (the platform's key code). Keys reach the game through the key
+    // listeners when the frame settles, so they are recorded and replayed with the rest.
+    void PushKey(int32_t code, bool down);
     void Push(const InputEvent& event);
     // Events pushed but not settled yet.
     std::size_t PendingCount() const { return _queue.size(); }
@@ -58,6 +62,10 @@ public:
     bool GetMouseButtonUp(int32_t button) const;
     Vector2 MouseScrollDelta() const { return _scrollDelta; }
 
+    // Called, in the order added, for every key event as the frame settles (live or replayed).
+    using KeyListener = std::function<void(int32_t code, bool down)>;
+    void AddKeyListener(KeyListener listener) { _keyListeners.push_back(std::move(listener)); }
+
     // --- recording and replay
     // Records the events of every frame from the next Input phase on, with the real time that
     // passed before each frame (from the call on, for the first).
@@ -79,6 +87,9 @@ public:
     void Reset();
 
     void OnPhase(FramePhase phase) override;
+    // A pause or resume of the application is recorded into the next frame's events; a replay
+    // plays it back there (and live pauses leave a replay alone: see PlayerLoop).
+    void OnApplicationPause(bool paused) override;
 
 private:
     bool ApplyTouch(const InputEvent& e, bool fromMouse);
@@ -102,10 +113,12 @@ private:
     bool _mouseDrivesTouch = false;  // finger 0 is currently the mouse's
     bool _touchDrivesMouse = false;  // mouse button 0 is currently finger 0's
 
+    std::vector<KeyListener> _keyListeners;
     std::optional<InputRecord> _recording;
     double _recordClock = 0;  // real time of the last recorded frame
     std::optional<InputRecord> _replay;
     std::size_t _replayPosition = 0;
+    bool _replaying = false;  // inside a replayed pause
     World* _world = nullptr;
 };
 

@@ -108,6 +108,8 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
             o.resolution = ParseResolution(name, value());
         } else if (name == "--safe-area") {
             o.safeArea = ParseInsets(name, value());
+        } else if (name == "--screenshot-every") {
+            o.screenshotEvery = ParseCount(name, value());
         } else if (name == "--record" || name == "--replay") {
             const std::string v = value();
             if (v.empty()) throw ArgumentError(name + " needs a file name");
@@ -118,6 +120,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
     }
     // A replay feeds the recorded stream and drops live input, so there would be nothing to record.
     if (o.record && o.replay) throw ArgumentError("--record and --replay cannot be used together");
+    if (o.screenshotEvery && !o.screenshot) throw ArgumentError("--screenshot-every needs --screenshot FILE");
     return o;
 }
 
@@ -137,6 +140,7 @@ std::string LaunchUsage(std::string_view program) {
            "  --data-dir DIR       folder for saved data (default: the user's data folder)\n"
            "  --scene PATH         open this scene instead of the first of the build settings\n"
            "  --screenshot FILE    save a PNG of the screen after the last frame\n"
+           "  --screenshot-every N also save one every N frames (FILE-000120.png)\n"
            "  --record FILE        write the input stream of the run to FILE at the end\n"
            "  --replay FILE        play the input stream of FILE on its own frame times\n"
            "  --resolution WxH     render at W x H pixels, as a phone's screen (the window scales it)\n"

@@ -19,8 +19,10 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::string> scene;
     std::optional<std::filesystem::path> screenshot;  // written after the last frame
-    std::optional<std::filesystem::path> record;      // the input stream, written at the end
-    std::optional<std::filesystem::path> replay;      // an input stream to play instead of live input
+    // With a screenshot: also every this many frames, as FILE's name plus "-" and the frame number.
+    std::optional<int64_t> screenshotEvery;
+    std::optional<std::filesystem::path> record;  // the input stream, written at the end
+    std::optional<std::filesystem::path> replay;  // an input stream to play instead of live input
     // The rendering resolution (the window shows it scaled), as a phone's screen would be.
     std::optional<std::pair<int32_t, int32_t>> resolution;
     // Pixels of the screen cut off at the top, bottom, left and right: a notched phone's safe area.

@@ -7,11 +7,13 @@
 #include <thread>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "engine/base/Errors.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/FrameLimiter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/assets/Image.h"
@@ -72,7 +74,8 @@ bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
         }
     }
     const bool paused = _minimized || _focusLost;
-    if (paused != world.App().paused) world.SetApplicationPaused(paused);
+    // A replay pauses where its record says; a live pause only stops its frames meanwhile.
+    if (paused != world.App().paused && !InputSystem::Of(world).Replaying()) world.SetApplicationPaused(paused);
     return paused;
 }
 
@@ -139,6 +142,16 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
                 manualClock.Advance(_options.fixedDeltaTime);
             world.Frame();
             ++frames;
+            if (_options.screenshotEvery > 0 && frames % _options.screenshotEvery == 0 && window != nullptr) {
+                std::filesystem::path file = _options.screenshot;
+                file.replace_filename(
+                    fmt::format("{}-{:06}{}", file.stem().string(), frames, file.extension().string()));
+                try {
+                    WritePng(file, renderer.ReadScreenPixels());
+                } catch (const std::exception& e) {
+                    Log::Error(std::string("Screenshot failed: ") + e.what());
+                }
+            }
             if (shown) {
                 int32_t w = 0, h = 0;
                 window->DrawableSize(w, h);

@@ -27,6 +27,9 @@ struct PlayerOptions {
     // Runs after the last frame (and the screenshot), while the world still stands.
     std::function<void(World&)> beforeShutdown;
     std::filesystem::path screenshot;
+    // Above 0: a screenshot every this many frames too, named after `screenshot` with "-" and the
+    // frame number (a series through a run, for before-and-after comparisons).
+    int64_t screenshotEvery = 0;
     WindowOptions window;
 };
 

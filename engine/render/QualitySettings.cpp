@@ -19,4 +19,7 @@ void QualitySettings::SetShadowMapSize(int32_t size) {
     State().shadowMapSize = s;
 }
 
+int32_t QualitySettings::SoftShadowTaps() { return State().softShadowTaps; }
+void QualitySettings::SetSoftShadowTaps(int32_t taps) { State().softShadowTaps = taps >= 2 ? 3 : 1; }
+
 }  // namespace engine

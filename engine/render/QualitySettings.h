@@ -11,6 +11,9 @@ struct QualityState {
     // Shadows are drawn up to this distance from the camera.
     float shadowDistance = 60.0f;
     int32_t shadowMapSize = 2048;
+    // Soft shadows (a Soft light under ShadowQuality::All): taps per side of the filter, 1 (one
+    // bilinear comparison, 2 x 2 texels) or 3 (3 x 3 of them). Hard lights keep one texel.
+    int32_t softShadowTaps = 3;
 };
 
 // Static access to the current world's quality settings (what the graphics level changes).
@@ -24,6 +27,9 @@ public:
     // Rounded to a power of two in 256..4096.
     static void SetShadowMapSize(int32_t size);
 
+    static int32_t SoftShadowTaps();
+    // 1 or 3; anything else is taken as the nearer of the two.
+    static void SetSoftShadowTaps(int32_t taps);
     static QualityState& State();
 };
 

@@ -83,6 +83,7 @@ RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
     _fullScreenQuad->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     _fullScreenQuad->SetTriangles({0, 1, 2, 0, 2, 3});
     _blitCopy = std::make_shared<Material>("Hidden/BlitCopy");
+    _skyGradient = std::make_shared<Material>("Hidden/SkyGradient");
     _shadowCaster = std::make_shared<Material>("Hidden/ShadowCaster");
     _depthOnly = std::make_shared<Material>("Hidden/Depth");
     _depthNormals = std::make_shared<Material>("Hidden/DepthNormals");
@@ -229,6 +230,23 @@ void RenderSystem::DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& m
         item.pass = p;
         Submit(item, false, false);
     }
+}
+
+void RenderSystem::DrawSky(const Camera& camera) {
+    // No sky box is drawn: a gradient from the horizon (the fog's colour, so the far ground melts
+    // into the sky, or the background lightened) up to the background colour at the zenith.
+    const RenderSettingsState& env = _settings;
+    const Color zenith = camera.BackgroundColor();
+    const Color horizon = env.fog ? env.fogColor : Color::Lerp(zenith, Color::White(), 0.55f);
+    const Vector3 eye = camera.GetTransform().Position();
+    auto elevation = [&](float v) {
+        return (camera.ViewportToWorldPoint(Vector3(0.5f, v, 1.0f)) - eye).Normalized().y;
+    };
+    ShaderProperties properties;
+    properties.SetColor(Shader::PropertyToID("_Zenith"), zenith);
+    properties.SetColor(Shader::PropertyToID("_Horizon"), horizon);
+    properties.SetVector(Shader::PropertyToID("_SkyRows"), Vector4(elevation(0.0f), elevation(1.0f), 0, 0));
+    DrawMesh(*_fullScreenQuad, 0, *_skyGradient, Matrix4x4::Identity(), -1, &properties);
 }
 
 void RenderSystem::Blit(const RenderTexture& source, const RenderTexture& destination, const Material* material,
@@ -454,30 +472,31 @@ bool RenderSystem::RenderShadowMap(Camera& camera, const RenderView& view, ViewC
     const float distance = std::min(_quality.shadowDistance, camera.FarClipPlane());
     if (distance <= nearPlane) return false;
 
-    // A sphere around the slice of the view that gets shadows: its size does not change as the
-    // camera turns, so shadow edges do not crawl.
-    Vector3 corners[8];
-    Vector3 center;
-    for (int i = 0; i < 8; ++i) {
-        corners[i] = camera.ViewportToWorldPoint(
-            Vector3(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), (i & 4) != 0 ? distance : nearPlane));
-        center += corners[i];
-    }
-    center /= 8.0f;
-    float radius = 0;
-    for (const Vector3& c : corners) radius = std::max(radius, Vector3::Distance(c, center));
-    radius = std::ceil(radius * 16.0f) / 16.0f;
-
+    // The box, in the light's space, around the slice of the view that gets shadows. A runner's
+    // camera looks down and along a narrow road, so this box is far smaller than a sphere around
+    // the slice and the near track gets most of the map. Its sides grow in steps of a few units
+    // and its corner sits on whole texels, so edges do not crawl while the camera moves.
     const Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(sun->GetTransform().Rotation()));
-    Vector3 c = lightView.MultiplyPoint3x4(center);
+    Vector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner = lightView.MultiplyPoint3x4(camera.ViewportToWorldPoint(
+            Vector3(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), (i & 4) != 0 ? distance : nearPlane)));
+        lo = Vector3::Min(lo, corner);
+        hi = Vector3::Max(hi, corner);
+    }
+    constexpr float SizeStep = 4.0f;
+    const float side = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) / SizeStep) * SizeStep;
+    const float radius = side / 2;
     const int32_t size = _quality.shadowMapSize;
-    const float texel = 2 * radius / static_cast<float>(size);
+    const float texel = side / static_cast<float>(size);
+    Vector3 c((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
+    const float depthHalf = std::max(radius, (hi.z - lo.z) / 2);
 
     // Casters between the light and the slice still throw shadows into it.
-    float zMin = c.z - radius;
-    const float zMax = c.z + radius;
+    float zMin = c.z - depthHalf;
+    const float zMax = c.z + depthHalf;
     for (Renderer* r : _renderers) {
         if (r->ShadowCasting() == ShadowCastingMode::Off || !InMask(camera.CullingMask(), r->Owner().Layer())) continue;
         const Bounds lb = TransformBounds(r->WorldBounds(), lightView);
@@ -527,6 +546,9 @@ bool RenderSystem::RenderShadowMap(Camera& camera, const RenderView& view, ViewC
     k.shadowStrength = std::clamp(sun->ShadowStrength(), 0.0f, 1.0f);
     k.shadowBias = sun->ShadowBias() / (zMax - zMin);
     k.shadowNormalOffset = sun->ShadowNormalBias() * texel;
+    const bool soft = sun->Shadows() == LightShadows::Soft && _quality.shadows == ShadowQuality::All;
+    k.shadowFilter = soft ? _quality.softShadowTaps : 0;
+    k.shadowTexel = 1.0f / static_cast<float>(size);
     return true;
 }
 
@@ -605,6 +627,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     switch (camera.ClearFlags()) {
         case CameraClearFlags::Skybox:
+            Clear(true, camera.BackgroundColor(), true);
+            DrawSky(camera);
+            break;
         case CameraClearFlags::SolidColor: Clear(true, camera.BackgroundColor(), true); break;
         case CameraClearFlags::Depth: Clear(!effects.empty(), camera.BackgroundColor(), true); break;
         case CameraClearFlags::Nothing:

@@ -94,6 +94,8 @@ public:
                   int32_t pass = -1, const ShaderProperties* properties = nullptr);
     // Copies source to destination through a material pass (-1: all passes; no material: a plain
     // copy). The material reads the source as "_MainTex".
+    // A Skybox camera's background: a gradient from the horizon up (see RenderSystem.cpp).
+    void DrawSky(const Camera& camera);
     void Blit(const RenderTexture& source, const RenderTexture& destination, const Material* material = nullptr,
               int32_t pass = -1);
     // A target from the pool: reused between frames instead of made anew.
@@ -206,6 +208,7 @@ private:
     std::vector<std::filesystem::path> _pendingScreenshots;
     std::shared_ptr<Mesh> _fullScreenQuad;
     std::shared_ptr<Material> _blitCopy;
+    std::shared_ptr<Material> _skyGradient;
     std::shared_ptr<Material> _shadowCaster;
     std::shared_ptr<Material> _depthOnly;
     std::shared_ptr<Material> _depthNormals;

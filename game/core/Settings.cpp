@@ -94,11 +94,13 @@ void Settings::SetHaptic(bool useHaptics) {
 Settings::GraphicsLevel Settings::LevelOf(GraphicsTypes type) const {
     switch (type) {
         case GraphicsTypes::Low:
-            return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false};
+            return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false, 1};
+        // Filtered shadows on both levels that have them: one bilinear comparison (2 x 2 texels)
+        // costs what a hard lookup does; High smooths over 4 x 4.
         case GraphicsTypes::Medium:
-            return {_sdResolution, engine::ShadowQuality::HardOnly, MediumShadowDistance, MediumShadowMapSize};
+            return {_sdResolution, engine::ShadowQuality::All, MediumShadowDistance, MediumShadowMapSize, true, 1};
         case GraphicsTypes::High:
-            return {_hdResolution, engine::ShadowQuality::HardOnly, HighShadowDistance, HighShadowMapSize};
+            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 3};
     }
     throw engine::NotImplementedError("Settings: there is no graphics level " +
                                       std::to_string(static_cast<int32_t>(type)) + ".");
@@ -111,6 +113,7 @@ void Settings::SetGraphics(GraphicsTypes type) {
     engine::QualitySettings::SetShadows(level.shadows);
     engine::QualitySettings::SetShadowDistance(level.shadowDistance);
     engine::QualitySettings::SetShadowMapSize(level.shadowMapSize);
+    engine::QualitySettings::SetSoftShadowTaps(level.softShadowTaps);
     _appliedGraphics = type;
     OnGraphicsChanged.Invoke(type);
 }

@@ -51,6 +51,8 @@ public:
         int32_t shadowMapSize = 0;
         // The camera's colour grade: a full-screen pass a weak phone cannot spare.
         bool colorGrading = true;
+        // Taps per side of the soft-shadow filter (1: 2 x 2 texels, 3: 4 x 4); unused when off.
+        int32_t softShadowTaps = 1;
     };
 
     bool UseSounds() const;

@@ -1,8 +1,11 @@
 #include "game/ui/UIBonus.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/SceneObject.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/widgets/Text.h"
 #include "engine/ui/widgets/UIImage.h"
 #include "game/core/Game.h"
 #include "game/gameplay/PlayerInfo.h"
@@ -27,10 +30,20 @@ void UIBonus::Refresh() {
     const float percent = player != nullptr ? player->BonusPercent() : 0.0f;
     if (engine::UIImage* fill = _fill.Get()) fill->SetFillAmount(percent);
     if (engine::SceneObject* filled = _filledUI.Get()) filled->SetActive(percent >= 1.0f);
+    const std::string count = CountText(player != nullptr ? player->BonusCount() : 0);
+    for (const engine::Ref<engine::Text>& ref : _countTexts)
+        if (engine::Text* text = ref.Get()) text->SetText(count);
+}
+
+std::string UIBonus::CountText(int32_t count) {
+    return fmt::format("BONUS {}/{}", count, PlayerInfo::BonusNeededForGodMod);
 }
 
 void UIBonus::DeclareFields(engine::Declaration<UIBonus>& d) {
-    d.Field("_fill", &UIBonus::_fill).Field("_filledUI", &UIBonus::_filledUI).Method("Refresh", &UIBonus::Refresh);
+    d.Field("_fill", &UIBonus::_fill)
+        .Field("_filledUI", &UIBonus::_filledUI)
+        .Field("_countTexts", &UIBonus::_countTexts)
+        .Method("Refresh", &UIBonus::Refresh);
 }
 
 }  // namespace game

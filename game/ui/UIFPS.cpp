@@ -33,14 +33,15 @@ void UIFPS::OnStart() {
 void UIFPS::OnFrame() {
     const float step = engine::Time::DeltaTime();
     _timeleft -= step;
-    // Scaled step over the scale is the real frame time: this is frames per real second. A frame
-    // of no game time (paused) makes it NaN, and the reading that holds it is skipped below.
+    // Scale over scaled step is frames per real second. A frame of no game time makes it NaN when
+    // paused and infinite when the clock simply did not move (a window's first frames); either
+    // way the reading that holds it is skipped below, or "FPS: -9223372036854775808" would show.
     _accum += engine::Time::TimeScale() / step;
     ++_frames;
     if (_timeleft > 0.0f) return;
 
     const float fps = _accum / static_cast<float>(_frames);
-    if (!std::isnan(fps))
+    if (std::isfinite(fps))
         if (engine::Text* text = _fpsText.Get()) {
             text->SetText(Format(fps));
             text->SetColor(ColorFor(fps));

@@ -38,6 +38,8 @@ SLOTS = ["Head", "Chest", "Gloves", "Foot"]
 # pickup's sphere has radius 0.6, so lanes 2 apart never share a pickup.
 LANES = [-2.0, 0.0, 2.0]
 ROAD_HALF = 3.0
+# Across the level, centred a little towards the turn's side.
+GROUND_WIDTH = 400.0
 SPEED = 10.0
 TURN_SECONDS = 0.5
 JUMP_SECONDS = 1.5
@@ -402,7 +404,7 @@ def tap_template():
     kids = gate(mat("TapArch"))
     for i in range(6):
         kids.append(part("Stripe %d" % i, [-2.5 + i, 0.004, 0.6], [0.5, 0.008, 1.2],
-                         mat("TapArch") if i % 2 == 0 else mat("Finish"), shadows=False))
+                         mat("TapArchDecal") if i % 2 == 0 else mat("FinishDecal"), shadows=False))
     root = obj("Tap Zone", id="tap", comps=[
         box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
         comp("TapTrigger", {"_timeRemaining": 4}, id="tapTrigger"),
@@ -415,7 +417,7 @@ def end_zone_template():
     for i in range(12):
         for j in range(2):
             kids.append(part("Check %d %d" % (i, j), [-2.75 + i * 0.5, 0.006, 0.25 + j * 0.5], [0.5, 0.01, 0.5],
-                             mat("Finish") if (i + j) % 2 == 0 else mat("FinishDark"), shadows=False))
+                             mat("FinishDecal") if (i + j) % 2 == 0 else mat("FinishDarkDecal"), shadows=False))
     kids += gate(mat("FinishDark"), width=7.0, height=4.0)
     root = obj("End Zone", id="end", comps=[
         box_trigger([0, 1, FRONT + 0.5], [2 * ROAD_HALF, 2, 1]),
@@ -502,9 +504,9 @@ def slab_template(name, material, height=-0.16, collider=False):
 def pit_template():
     # Across the whole ground: water between sandy banks, below the road's level.
     return {"version": 1, "root": obj("Pit", id="pit", static=True, children=[
-        part("Water", [0, -0.9, 0.5], [120, 0.1, 1], mat("Water"), shadows=False),
-        part("Bank Near", [0, -0.5, 0.02], [120, 0.9, 0.04], mat("Sand"), shadows=False),
-        part("Bank Far", [0, -0.5, 0.98], [120, 0.9, 0.04], mat("Sand"), shadows=False),
+        part("Water", [0, -0.9, 0.5], [GROUND_WIDTH + 60, 0.1, 1], mat("Water"), shadows=False),
+        part("Bank Near", [0, -0.5, 0.02], [GROUND_WIDTH + 60, 0.9, 0.04], mat("Sand"), shadows=False),
+        part("Bank Far", [0, -0.5, 0.98], [GROUND_WIDTH + 60, 0.9, 0.04], mat("Sand"), shadows=False),
     ])}
 
 
@@ -540,7 +542,7 @@ def post_template():
 def plaza_tile_template():
     """One square of the arena's checker floor; its place picks Stone or StoneDark."""
     return {"version": 1, "root": obj("Plaza Tile", id="tile", static=True, children=[
-        part("Tile", [0, -0.045, 0], [PLAZA_TILE, 0.1, PLAZA_TILE], mat("Stone"), id="tileRenderer", shadows=False,
+        part("Tile", [0, -0.08, 0], [PLAZA_TILE, 0.1, PLAZA_TILE], mat("Stone"), id="tileRenderer", shadows=False,
              extra=[comp("Tile", {"_tileRenderer": "tileRenderer", "_material1": "Track/Materials/Stone",
                                   "_material2": "Track/Materials/StoneDark", "_tileScale": [r(PLAZA_TILE), r(PLAZA_TILE)]})]),
     ])}
@@ -574,6 +576,11 @@ def hex_colour(text):
 
 
 MATERIALS = {name: colour for name, colour in PALETTE.items()}
+# Markings painted on the road (lane lines, the tap and finish stripes) are boxes a few
+# millimetres thick. Lit, their side faces catch no sun and show as single black pixels along
+# every line; unlit they keep one colour all round. They still fog with the rest.
+DECALS = {"RoadLine": PALETTE["RoadLine"], "FinishDecal": PALETTE["Finish"],
+          "FinishDarkDecal": PALETTE["FinishDark"], "TapArchDecal": PALETTE["TapArch"]}
 
 
 def spin_controller():
@@ -681,7 +688,9 @@ def track_templates():
         "CornerRight": corner_template("Right"),
         "CornerLeft": corner_template("Left"),
         "Ground": slab_template("Ground", "Grass"),
-        "Plaza": slab_template("Plaza", "Stone", height=-0.05, collider=True),
+        # Its top 4 cm under the road's: where the last road piece runs onto it, two faces at one
+        # height striped in and out of each other at the finish line.
+        "Plaza": slab_template("Plaza", "Stone", height=-0.09, collider=True),
         "Pit": pit_template(),
         "Tree": tree_template(),
         "Rock": rock_template(),
@@ -697,8 +706,10 @@ def track_templates():
 
 def write_templates(assets, tidier):
     res = assets / "resources"
-    for name, colour in sorted(MATERIALS.items()):
+    for name, colour in sorted({**MATERIALS, **DECALS}.items()):
         material = {"shader": "Standard", "name": name, "color": colour}
+        if name in DECALS:
+            material = {"shader": "Unlit/Color", "name": name, "color": colour, "keywords": ["FOG_ON"]}
         write_text(res / "Track" / "Materials" / (name + ".mat.json"), level_format.value(material) + "\n")
     write_text(res / "Track" / "Animation" / "Spin.controller.json", level_format.compact_text(spin_controller()))
     write_text(res / "Animation" / "Enemy.controller.json", level_format.compact_text(enemy_controller()))
@@ -949,9 +960,10 @@ class Level:
         last_len = self.end_along + 6 + ROAD_HALF
         self.add(instance("Track/Road", pos=[s * ROAD_HALF, 0, td], rot=[0, 90 * s, 0], scale=[1, 1, last_len - ROAD_HALF]))
         self.add(instance("Track/Pit", pos=[0, 0, pit_a], scale=[1, 1, pit_b - pit_a]))
-        # Ground on both sides, cut where the river runs.
-        self.add(instance("Track/Ground", pos=[s * 20, 0, -40], scale=[140, 1, pit_a + 40]))
-        self.add(instance("Track/Ground", pos=[s * 20, 0, pit_b], scale=[140, 1, td + 80 - pit_b]))
+        # Ground on both sides, cut where the river runs; wide and deep enough that no raised
+        # view sees its edge against the sky.
+        self.add(instance("Track/Ground", pos=[s * 20, 0, -120], scale=[GROUND_WIDTH, 1, pit_a + 120]))
+        self.add(instance("Track/Ground", pos=[s * 20, 0, pit_b], scale=[GROUND_WIDTH, 1, td + 240 - pit_b]))
         ex, _, ez = self.enemy_pos
         self.add(instance("Track/Plaza", pos=[ex, 0, td - 5], scale=[16, 1, 44]))
         self.plaza_tiles(ex, td - 5, 16, 44)
@@ -997,7 +1009,10 @@ class Level:
     def scene(self):
         header = [
             environment_lighting(self.seed),
-            obj("Sun", id="sun", rot=[50, -30, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Hard", "_intensity": 1.0})]),
+            # The sun stands behind the camera's left on the first stretch and behind its right on the
+            # last (Right turn; mirrored for Left), so the runner's back, which is what the camera
+            # sees, is lit on both: at yaw -30 a Right turn put it in its own shade.
+            obj("Sun", id="sun", rot=[50, 45 * self.sign, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Soft", "_intensity": 1.0})]),
             instance("[GAME]", id="game", fields={"Game": {"_player": "runner"}}),
             instance("[TARGET-CAMERA]", id="camera"),
             instance("Runner", id="runner", fields={"PlayerInfo": {"_targetedSet": self.targeted}}),

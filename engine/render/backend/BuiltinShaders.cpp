@@ -45,6 +45,7 @@ uniform vec4 u_FogColor;
 uniform vec4 u_FogParams;  // mode (0 none, 1 linear, 2 exp, 3 exp2), start, end, density
 uniform highp sampler2DShadow u_ShadowMap;
 uniform vec4 u_ShadowParams;  // strength, on, depth bias, normal offset
+uniform vec4 u_ShadowFilter;  // taps per side (0 hard, 1, 3), one texel, -, -
 vec3 TrilightAmbient(vec3 n) {
     return n.y >= 0.0 ? mix(u_AmbientEquator, u_AmbientSky, n.y) : mix(u_AmbientEquator, u_AmbientGround, -n.y);
 }
@@ -52,7 +53,21 @@ float ShadowAttenuation(vec4 coord) {
     if (u_ShadowParams.y < 0.5) return 1.0;
     vec3 p = coord.xyz / coord.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit = texture(u_ShadowMap, vec3(p.xy, p.z - u_ShadowParams.z));
+    float z = p.z - u_ShadowParams.z;
+    float texel = u_ShadowFilter.y;
+    float lit;
+    if (u_ShadowFilter.x < 0.5) {
+        // Hard: the centre of the texel, so the bilinear comparison reads that texel alone.
+        lit = texture(u_ShadowMap, vec3((floor(p.xy / texel) + 0.5) * texel, z));
+    } else if (u_ShadowFilter.x < 1.5) {
+        lit = texture(u_ShadowMap, vec3(p.xy, z));
+    } else {
+        // 3 x 3 bilinear comparisons a texel apart: a smooth edge four texels wide.
+        lit = 0.0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) lit += texture(u_ShadowMap, vec3(p.xy + vec2(x, y) * texel, z));
+        lit /= 9.0;
+    }
     return mix(1.0 - u_ShadowParams.x, 1.0, lit);
 }
 vec3 ApplyFog(vec3 color, float depth) {
@@ -206,6 +221,20 @@ void main() {
     gl_Position = vec4(a_Position.xy, 0.0, 1.0);
 }
 )";
+// The sky behind a Skybox camera: the view's elevation runs from _SkyRows.x at the bottom of the
+// screen to _SkyRows.y at the top; the colour goes from the horizon's to the zenith's above it.
+const char* const SkyFragment = R"(
+uniform vec4 _Zenith;
+uniform vec4 _Horizon;
+uniform vec4 _SkyRows;
+in vec2 v_UV;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    float elevation = mix(_SkyRows.x, _SkyRows.y, v_UV.y);
+    float t = pow(clamp(elevation / 0.45, 0.0, 1.0), 0.7);
+    o_Color = vec4(mix(_Horizon.rgb, _Zenith.rgb, t), 1.0);
+}
+)";
 const char* const BlitFragment = R"(
 uniform sampler2D _MainTex;
 in vec2 v_UV;
@@ -320,6 +349,12 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         s.cull = CullMode::Off;
         out.push_back(Make("Hidden/BlitCopy", BlitVertex, BlitFragment, s, RenderQueue::Overlay, {},
                            {{"_MainTex", Kind::Texture, Vector4(), "white"}}));
+        Shader::PassState sky = s;
+        sky.zTest = CompareFunction::Always;
+        out.push_back(Make("Hidden/SkyGradient", BlitVertex, SkyFragment, sky, RenderQueue::Background, {},
+                           {{"_Zenith", Kind::Color, Vector4(0.55f, 0.78f, 0.94f, 1), ""},
+                            {"_Horizon", Kind::Color, Vector4(0.85f, 0.92f, 0.97f, 1), ""},
+                            {"_SkyRows", Kind::Vector, Vector4(-0.5f, 0.5f, 0, 0), ""}}));
     }
     return out;
 }

@@ -74,6 +74,7 @@ enum class Builtin : uint8_t {
     ShadowMap,
     ShadowMatrix,
     ShadowParams,
+    ShadowFilter,
     AmbientSky,
     AmbientEquator,
     AmbientGround,
@@ -98,6 +99,7 @@ Builtin BuiltinOf(std::string_view n) {
         {"u_ShadowMap", Builtin::ShadowMap},
         {"u_ShadowMatrix", Builtin::ShadowMatrix},
         {"u_ShadowParams", Builtin::ShadowParams},
+        {"u_ShadowFilter", Builtin::ShadowFilter},
         {"u_AmbientSky", Builtin::AmbientSky},
         {"u_AmbientEquator", Builtin::AmbientEquator},
         {"u_AmbientGround", Builtin::AmbientGround},
@@ -369,6 +371,11 @@ struct GlRenderBackend::Impl {
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE,
                                     shadowSampler ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+                    // Compared lookups filter the results of the four nearest texels (the
+                    // cheapest PCF); the shader asks for texel centres where it wants hard edges.
+                    const GLint filter = shadowSampler ? GL_LINEAR : GL_NEAREST;
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
                     g.compare = shadowSampler;
                 }
                 return g.depth;
@@ -611,6 +618,9 @@ struct GlRenderBackend::Impl {
             case Builtin::MatrixVP: glUniformMatrix4fv(u.location, 1, GL_FALSE, k.viewProjection.m); break;
             case Builtin::PrevMatrixVP: glUniformMatrix4fv(u.location, 1, GL_FALSE, k.previousViewProjection.m); break;
             case Builtin::ShadowMatrix: glUniformMatrix4fv(u.location, 1, GL_FALSE, k.shadowMatrix.m); break;
+            case Builtin::ShadowFilter:
+                glUniform4f(u.location, static_cast<float>(k.shadowFilter), k.shadowTexel, 0, 0);
+                break;
             case Builtin::CameraPos:
                 glUniform3f(u.location, k.cameraPosition.x, k.cameraPosition.y, k.cameraPosition.z);
                 break;

@@ -4,11 +4,21 @@
 
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
+#include "engine/ui/events/PointerEventData.h"
 
 namespace engine {
 
 // The entries are set up by code; files can add the component (and wire what it hears in code).
 GR_REGISTER_COMPONENT(EventTrigger);
+
+void EventTrigger::OnInitializePotentialDrag(PointerEventData& data) {
+    if (!_useDragThreshold) data.SetUseDragThreshold(false);
+    Run(EventTriggerType::InitializePotentialDrag, data);
+}
+
+void EventTrigger::DeclareFields(Declaration<EventTrigger>& d) {
+    d.Field("_useDragThreshold", &EventTrigger::_useDragThreshold);
+}
 
 EventTrigger::Entry& EventTrigger::AddEntry(EventTriggerType type) {
     auto entry = std::make_unique<Entry>();

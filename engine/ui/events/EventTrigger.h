@@ -10,6 +10,9 @@
 
 namespace engine {
 
+template <class T>
+class Declaration;
+
 // Values are stored in scene files by number; keep them.
 enum class EventTriggerType : int32_t {
     PointerEnter = 0,
@@ -62,9 +65,13 @@ public:
     void OnPointerDown(PointerEventData& data) override { Run(EventTriggerType::PointerDown, data); }
     void OnPointerUp(PointerEventData& data) override { Run(EventTriggerType::PointerUp, data); }
     void OnPointerClick(PointerEventData& data) override { Run(EventTriggerType::PointerClick, data); }
-    void OnInitializePotentialDrag(PointerEventData& data) override {
-        Run(EventTriggerType::InitializePotentialDrag, data);
-    }
+    void OnInitializePotentialDrag(PointerEventData& data) override;
+
+    // Off: drags start with the pointer's first move instead of after the event system's slop
+    // (a steering area, where every pixel of travel is the player's).
+    bool UseDragThreshold() const { return _useDragThreshold; }
+    void SetUseDragThreshold(bool use) { _useDragThreshold = use; }
+    static void DeclareFields(Declaration<EventTrigger>& d);
     void OnBeginDrag(PointerEventData& data) override { Run(EventTriggerType::BeginDrag, data); }
     void OnDrag(PointerEventData& data) override { Run(EventTriggerType::Drag, data); }
     void OnEndDrag(PointerEventData& data) override { Run(EventTriggerType::EndDrag, data); }
@@ -75,6 +82,7 @@ private:
     void Run(EventTriggerType type, PointerEventData& data);
 
     std::vector<std::unique_ptr<Entry>> _triggers;
+    bool _useDragThreshold = true;
     // Entries removed while their callbacks ran, kept alive until the run is over.
     std::vector<std::unique_ptr<Entry>> _retired;
     int32_t _running = 0;

@@ -30,7 +30,6 @@ protected:
 TEST_F(BuildSettingsTest, ReadsTheBuildAndHandsTheScenesToTheWorld) {
     const BuildSettings& s = BuildSettings::Current();
     EXPECT_EQ(s.Version(), "2.5.0");
-    EXPECT_FALSE(s.DevelopmentBuild());
     EXPECT_EQ(s.StoreUrl(), "https://store.example/app");
     EXPECT_EQ(s.TermsOfServiceUrl(), "https://example.com/terms");
     EXPECT_EQ(s.PrivacyPolicyUrl(), "https://example.com/privacy");
@@ -41,7 +40,7 @@ TEST_F(BuildSettingsTest, ReadsTheBuildAndHandsTheScenesToTheWorld) {
     World& w = world.GetWorld();
     s.ApplyTo(w);
     EXPECT_EQ(Application::Version(), "2.5.0");
-    EXPECT_FALSE(Application::IsDevelopmentBuild());
+    EXPECT_EQ(Application::IsDevelopmentBuild(), BuiltAsDevelopmentBuild());  // not the file's to say
     EXPECT_EQ(LayerMask::NameToLayer("Track"), 9);
     EXPECT_EQ(LayerMask::LayerToName(9), "Track");
     ASSERT_EQ(w.BuildSceneCount(), 2u);
@@ -91,9 +90,8 @@ TEST_P(BadBuildSettings, SayWhatIsWrongWhere) {
     }
 }
 
-#define GR_SETTINGS(extra)                                                                                                     \
-    R"({"version": "1", "developmentBuild": true, "storeUrl": "s", "termsOfServiceUrl": "t", "privacyPolicyUrl": "p", )" extra \
-    "}"
+#define GR_SETTINGS(extra) \
+    R"({"version": "1", "storeUrl": "s", "termsOfServiceUrl": "t", "privacyPolicyUrl": "p", )" extra "}"
 
 INSTANTIATE_TEST_SUITE_P(
     Content, BadBuildSettings,
@@ -105,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3, "B": 3})"), "/layers/B",
                     "layer 3 is already named 'A'"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "sceens": [])"), "/sceens", "unknown member 'sceens'"},
+        BadSettings{GR_SETTINGS(R"("scenes": [], "developmentBuild": false)"), "/developmentBuild",
+                    "a development build is the build option GR_DEVELOPMENT_BUILD"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3}, "ignoreCollisions": {"B": ["A"]})"),
                     "/ignoreCollisions/B", "there is no layer 'B'"},
         BadSettings{GR_SETTINGS(R"("scenes": [], "layers": {"A": 3}, "ignoreCollisions": {"A": ["A", "C"]})"),

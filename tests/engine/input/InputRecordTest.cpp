@@ -96,6 +96,69 @@ TEST(InputRecordTest, ReplayOnAFreshWorldReproducesEveryFrame) {
     for (std::size_t i = 0; i < live.size(); ++i) EXPECT_TRUE(replayed[i] == live[i]) << "frame " << i;
 }
 
+// Keys reach the listeners as the frame settles, and a pause of the application between two
+// frames is recorded into the next one; a replay calls the same listeners and the same pause hooks
+// on those frames, and ignores keys pressed meanwhile.
+class PauseWatcher final : public WorldSystem {
+public:
+    PauseWatcher(World& world, std::vector<std::string>& log) : _world(world), _log(log) {}
+    void OnPhase(FramePhase) override {}
+    void OnApplicationPause(bool paused) override {
+        _log.push_back(std::string(paused ? "paused" : "resumed") + " after frame " +
+                       std::to_string(_world.GetTime().frameCount));
+    }
+
+private:
+    World& _world;
+    std::vector<std::string>& _log;
+};
+
+TEST(InputRecordTest, KeysAndPausesReplayOnTheFramesTheyHappened) {
+    auto watch = [](testing::TestWorld& tw, std::vector<std::string>& log, PauseWatcher& watcher) {
+        InputSystem::Of(tw.GetWorld()).AddKeyListener([&tw, &log](int32_t key, bool down) {
+            log.push_back(std::to_string(key) + (down ? " down in frame " : " up in frame ") +
+                          std::to_string(tw.GetWorld().GetTime().frameCount));
+        });
+        tw.GetWorld().AddSystem(watcher, {});
+    };
+    std::vector<std::string> live;
+    InputRecord record;
+    {
+        testing::TestWorld tw;
+        PauseWatcher watcher(tw.GetWorld(), live);
+        watch(tw, live, watcher);
+        InputSystem& in = InputSystem::Of(tw.GetWorld());
+        in.StartRecording();
+        for (int i = 0; i < 6; ++i) {
+            if (i == 1) in.PushKey(27, true);
+            if (i == 2) in.PushKey(27, false);
+            if (i == 4) {
+                tw.GetWorld().SetApplicationPaused(true);
+                tw.GetWorld().SetApplicationPaused(false);
+            }
+            tw.Step(1.0 / 60.0);
+        }
+        record = InputRecord::FromText(in.StopRecording().ToText());
+    }
+    EXPECT_EQ(live, (std::vector<std::string>{"27 down in frame 2", "27 up in frame 3", "paused after frame 4",
+                                              "resumed after frame 4"}));
+
+    std::vector<std::string> replayed;
+    testing::TestWorld tw;
+    PauseWatcher watcher(tw.GetWorld(), replayed);
+    watch(tw, replayed, watcher);
+    InputSystem& in = InputSystem::Of(tw.GetWorld());
+    in.StartReplay(record);
+    for (std::size_t i = 0; i < record.FrameCount(); ++i) {
+        if (i == 2) in.PushKey(27, true);
+        tw.GetClock().Advance(record.FrameDelta(i));
+        tw.GetWorld().Frame();
+    }
+    // The same keys in the same frames; the pause at the start of frame 5, before anything of it ran.
+    EXPECT_EQ(replayed, (std::vector<std::string>{"27 down in frame 2", "27 up in frame 3", "paused after frame 5",
+                                                  "resumed after frame 5"}));
+}
+
 TEST(InputRecordTest, TextKeepsFloatsExactly) {
     InputRecord r;
     r.SetScreenSize(540, 960);
@@ -103,6 +166,8 @@ TEST(InputRecordTest, TextKeepsFloatsExactly) {
                                      InputEvent::MakeMouseMove(-3.75f, 12345.678f)};
     r.AddFrame(0);
     r.AddFrame(0.25).events = {InputEvent::MakeMouseButton(2, false, 1, 2), InputEvent::MakeMouseScroll(0, 1)};
+    r.AddFrame(0.5).events = {InputEvent::MakeKey(27, true), InputEvent::MakePause(true), InputEvent::MakePause(false),
+                              InputEvent::MakeKey(27, false)};
     const std::string text = r.ToText();
     EXPECT_EQ(InputRecord::FromText(text), r) << text;
 }
@@ -126,6 +191,8 @@ TEST(InputRecordTest, BrokenTextSaysWhatAndWhere) {
         {"gear-runner-input 1\nframe 0 0.1\nbutton 0 sideways 1 2\nend\n", "not down or up"},
         {"gear-runner-input 1\nframe 0 0.1 9\nend\n", "line 2: expected \"frame INDEX SECONDS\""},
         {"gear-runner-input 1\nend\nframe 0 1\n", "after \"end\""},
+        {"gear-runner-input 1\nframe 0 0.1\nkey 27 pressed\nend\n", "key state \"pressed\" is not down or up"},
+        {"gear-runner-input 1\nframe 0 0.1\npause maybe\nend\n", "pause state \"maybe\" is not on or off"},
     };
     for (const Case& c : cases) {
         try {

@@ -8,15 +8,16 @@ namespace engine {
 namespace {
 
 TEST(LaunchOptionsTest, ReadsEveryOptionInBothForms) {
-    const LaunchOptions o =
-        ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt=0.02", "--data-dir", "/tmp/save",
-                            "--scene=demo", "--screenshot", "out/shot.png", "--record=run.input"});
+    const LaunchOptions o = ParseLaunchOptions({"--headless", "--frames", "120", "--fixed-dt=0.02", "--data-dir",
+                                                "/tmp/save", "--scene=demo", "--screenshot", "out/shot.png",
+                                                "--screenshot-every=30", "--record=run.input"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
     EXPECT_DOUBLE_EQ(*o.fixedDeltaTime, 0.02);
     EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/save"));
     EXPECT_EQ(o.scene, "demo");
     EXPECT_EQ(o.screenshot, std::filesystem::path("out/shot.png"));
+    EXPECT_EQ(o.screenshotEvery, 30);
     EXPECT_EQ(o.record, std::filesystem::path("run.input"));
     EXPECT_FALSE(o.replay.has_value());
     EXPECT_EQ(ParseLaunchOptions({"--replay", "run.input"}).replay, std::filesystem::path("run.input"));
@@ -63,6 +64,8 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
         {{"--safe-area", "130,-5"}, "'130,-5'"},
         {{"--safe-area", "1,2,3,4,5"}, "'1,2,3,4,5'"},
         {{"--safe-area", "a,b"}, "'a,b'"},
+        {{"--screenshot-every", "0", "--screenshot", "a.png"}, "'0'"},
+        {{"--screenshot-every", "30"}, "needs --screenshot FILE"},
     };
     for (const Case& c : cases) {
         try {
@@ -77,7 +80,7 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
 TEST(LaunchOptionsTest, UsageListsEveryOption) {
     const std::string usage = LaunchUsage("gear-runner");
     for (const char* option : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--scene", "--screenshot",
-                               "--record", "--replay", "--resolution", "--safe-area", "--help"})
+                               "--screenshot-every", "--record", "--replay", "--resolution", "--safe-area", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

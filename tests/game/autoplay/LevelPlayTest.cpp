@@ -14,6 +14,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Touch.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/KeyCode.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/layout/RectTransformUtility.h"
 #include "game/autoplay/AutoplayBot.h"
@@ -22,6 +23,7 @@
 #include "game/gameplay/GameCharacter.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/ui/GameUI.h"
+#include "game/ui/PauseKey.h"
 #include "game/ui/UIEndScreen.h"
 #include "library/camera/TargetCamera.h"
 
@@ -93,13 +95,16 @@ protected:
     void TearDown() override { Physics::ResetSettings(); }
 
     // One run on a fresh world (each world's random generator starts from the same seed).
-    static Played Play(std::optional<game::AutoplayMode> bot, const InputRecord* replay = nullptr) {
+    // `between` runs before each frame with the frame's number (what a person does meanwhile).
+    static Played Play(std::optional<game::AutoplayMode> bot, const InputRecord* replay = nullptr,
+                       const std::function<void(World&, int32_t)>& between = {}) {
         engine::testing::TestWorld w;
         w.SetScreen(750, 1334);
         World& world = w.GetWorld();
         BuildSettings::Current().ApplyTo(world);
         game::RunMonitor::Install(world, true, 0.5);
         if (bot) game::AutoplayBot::Install(world, *bot);
+        game::InstallPauseKey(world);
         InputSystem& input = InputSystem::Of(world);
         if (replay != nullptr)
             input.StartReplay(*replay);
@@ -112,6 +117,7 @@ protected:
             const double dt = replay != nullptr && static_cast<std::size_t>(frames) < replay->FrameCount()
                                   ? replay->FrameDelta(static_cast<std::size_t>(frames))
                                   : Step;
+            if (between) between(world, frames);
             w.Step(dt);
             ++frames;
             p.frames.push_back(Capture(world));
@@ -185,6 +191,32 @@ TEST_F(LevelPlay, ARecordedRunReplaysFrameByFrame) {
     // The comparison saw the runner move through the level, not an empty scene.
     EXPECT_GT(runnerFrames, recorded.frames.size() / 2);
     EXPECT_EQ(replayed.report.ToJson(), recorded.report.ToJson());
+}
+
+// Esc twice, and the window losing focus and getting it back: all of it is in the record, so the
+// replay pauses where the run paused and ends on the same frame with the same summary.
+TEST_F(LevelPlay, ARunThatWasPausedReplaysToTheSameSummary) {
+    const int32_t esc = static_cast<int32_t>(KeyCode::Escape);
+    const Played recorded = Play(game::AutoplayMode::Win, nullptr, [esc](World& world, int32_t frame) {
+        InputSystem& input = InputSystem::Of(world);
+        if (frame == 600 || frame == 780) input.PushKey(esc, true);
+        if (frame == 601 || frame == 781) input.PushKey(esc, false);
+        if (frame == 700) {
+            EXPECT_EQ(Time::TimeScale(), 0.0f) << "Esc did not pause";
+        }
+        if (frame == 1500) world.SetApplicationPaused(true);
+        if (frame == 1501) world.SetApplicationPaused(false);
+    });
+    ASSERT_EQ(recorded.report.outcome, "complete") << recorded.report.ToJson();
+    const std::string text = recorded.record.ToText();
+    EXPECT_NE(text.find("key " + std::to_string(esc) + " down"), std::string::npos);
+    EXPECT_NE(text.find("pause on"), std::string::npos);
+    EXPECT_NE(text.find("pause off"), std::string::npos);
+    const InputRecord reread = InputRecord::FromText(text);
+    EXPECT_EQ(reread, recorded.record);
+    const Played replayed = Play(std::nullopt, &reread);
+    EXPECT_EQ(replayed.report.ToJson(), recorded.report.ToJson());
+    EXPECT_EQ(replayed.report.frames, recorded.report.frames);
 }
 
 TEST_F(LevelPlay, RestartLoadsSceneZeroWithAFreshGame) {

@@ -64,7 +64,7 @@ TEST(SettingsTest, AFreshInstallStartsWithEverythingOnAtMediumAndStoresIt) {
     EXPECT_FLOAT_EQ(MasterDecibels(settings), -10.0f);
     EXPECT_TRUE(engine::Haptics::Current().Enabled());
     EXPECT_EQ(engine::Screen::CurrentResolution(), (engine::Resolution{750, 1334, 60}));
-    EXPECT_EQ(engine::QualitySettings::Shadows(), engine::ShadowQuality::HardOnly);
+    EXPECT_EQ(engine::QualitySettings::Shadows(), engine::ShadowQuality::All);
     EXPECT_EQ(Prefs::GetInt(Settings::SoundSaveString, -1), 1);
     EXPECT_EQ(Prefs::GetInt(Settings::HapticSaveString, -1), 1);
     EXPECT_EQ(Prefs::GetInt(Settings::GraphicSaveString, -1), 1);
@@ -154,16 +154,18 @@ TEST(SettingsTest, TheGraphicsLevelSetsResolutionAndShadowQuality) {
         engine::Resolution resolution;
         engine::ShadowQuality shadows;
         int32_t mapSize;
+        int32_t softTaps;
     };
-    for (const Row& row : {Row{Level::High, {1080, 2340, 60}, engine::ShadowQuality::HardOnly, 2048},
-                           Row{Level::Low, {720, 1560, 60}, engine::ShadowQuality::Disable, 1024},
-                           Row{Level::Medium, {720, 1560, 60}, engine::ShadowQuality::HardOnly, 1024}}) {
+    for (const Row& row : {Row{Level::High, {1080, 2340, 60}, engine::ShadowQuality::All, 2048, 3},
+                           Row{Level::Low, {720, 1560, 60}, engine::ShadowQuality::Disable, 1024, 1},
+                           Row{Level::Medium, {720, 1560, 60}, engine::ShadowQuality::All, 1024, 1}}) {
         SCOPED_TRACE(static_cast<int>(row.level));
         settings.SetGraphics(row.level);
         EXPECT_EQ(engine::Screen::CurrentResolution(), row.resolution);
         EXPECT_TRUE(engine::Screen::FullScreen());
         EXPECT_EQ(engine::QualitySettings::Shadows(), row.shadows);
         EXPECT_EQ(engine::QualitySettings::ShadowMapSize(), row.mapSize);
+        EXPECT_EQ(engine::QualitySettings::SoftShadowTaps(), row.softTaps);
         EXPECT_EQ(settings.UseHdGraphics(), row.level);
     }
     EXPECT_LT(settings.LevelOf(Level::Medium).shadowDistance, settings.LevelOf(Level::High).shadowDistance);

@@ -85,6 +85,19 @@ protected:
     engine::Transform* runner = nullptr;
 };
 
+// The steering area has no drag slop: a finger's first report claims it and its second starts
+// the drag (both the steering's own rules), and from the third on every pixel steers. With the
+// event system's 10-pixel slop a slow finger lost its first 40 or so pixels.
+TEST_F(GameUITest, ASlowDragSteersFromItsThirdReportWithNoSlop) {
+    Build();
+    const float before = runner->Position().x;
+    Touch(engine::TouchPhase::Began, 300);
+    for (float x : {303.0f, 306.0f, 309.0f, 312.0f}) Touch(engine::TouchPhase::Moved, x);
+    const float moved = runner->Position().x - before;
+    Touch(engine::TouchPhase::Ended, 312);
+    EXPECT_NEAR(moved, 6.0f / PixelsPerUnit, 1e-4f);
+}
+
 TEST_F(GameUITest, TheTemplateHoldsTheRootTheFadeTheHUDTheSteeringAreaAndTheEndScreens) {
     Build();
     engine::SceneObject& root = ui->Owner();

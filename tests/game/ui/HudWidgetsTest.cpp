@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -79,6 +80,10 @@ TEST_F(HudTest, TheBonusMeterFillsTowardsGodModeAndShowsItsBadgeOnlyWhenFull) {
         for (; given < c.bonuses; ++given) player->AddBonus();
         EXPECT_FLOAT_EQ(HudImage("Bonus Meter/Fill").FillAmount(), c.fill);
         EXPECT_EQ(Hud("Bonus Meter/Full Badge").ActiveSelf(), c.badge);
+        // The number under the bar, and its shadow with it.
+        const std::string count = "BONUS " + std::to_string(std::min(c.bonuses, 15)) + "/15";  // 15 at most
+        EXPECT_EQ(Hud("Bonus Meter/Caption/Label").GetComponent<engine::Text>()->GetText(), count);
+        EXPECT_EQ(Hud("Bonus Meter/Caption/Shadow").GetComponent<engine::Text>()->GetText(), count);
     }
 }
 
@@ -288,6 +293,29 @@ TEST(UIFPSTest, AReadingThatTookInAPausedFrameIsSkipped) {
     w.StepFrames(4, 0.125);  // counted afresh
     EXPECT_EQ(text.GetText(), "FPS: 08");
     EXPECT_EQ(text.GetColor(), engine::Color::Red());
+}
+
+TEST(UIFPSTest, AFrameWhoseClockDidNotMoveIsSkippedNotShownAsAHugeNegativeNumber) {
+    TestWorld w;
+    engine::SceneLoader::LoadText(CounterScene, "counters");
+    engine::Text& text = TextOf(w, "FPS");
+    // Running (time scale 1) with a step of zero: the rate is infinite, not NaN. The first
+    // frame of every world is such a frame, and a window can give more of them.
+    w.StepFrames(16, 0.04);
+    EXPECT_EQ(text.GetText(), "FPS: --");
+    w.StepFrames(12, 0.04);
+    ASSERT_EQ(text.GetText(), "FPS: 25");
+    text.SetText("FPS: --");
+    w.Step(0.0);
+    // The interval that holds the zero step shows nothing; the ones after it read 25 again.
+    for (int i = 0; i < 40; ++i) {
+        w.Step(0.04);
+        ASSERT_TRUE(text.GetText() == "FPS: --" || text.GetText() == "FPS: 25") << text.GetText() << " at " << i;
+        if (i < 10) {
+            EXPECT_EQ(text.GetText(), "FPS: --");
+        }
+    }
+    EXPECT_EQ(text.GetText(), "FPS: 25");
 }
 
 TEST(UIFPSTest, FormatsWithTwoDigitsAtLeastAndColoursAtTheBoundaries) {

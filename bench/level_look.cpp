@@ -1,0 +1,130 @@
+// What the look of the levels costs: the busiest frame (most draw calls) of each level, played by
+// the winning bot at a fixed step of 1/60 s and drawn at 750 x 1334 on OpenGL (Mesa's software
+// rasteriser here: offscreen, or a window under Xvfb), at the graphics levels Low and High.
+// Each new busiest frame is drawn again 7 times (glFinish after each) and the median kept, so the
+// figure is that frame's rendering alone. Goals: at most 1.3x the figure before the new look at
+// High, no more than before at Low; at most 100 draw calls.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "BenchSupport.h"
+#include "engine/content/BuildSettings.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/backend/GlRenderBackend.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/RunReport.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double Step = 1.0 / 60.0;
+constexpr int64_t WarmUpFrames = 60;
+constexpr int64_t FrameLimit = 6000;
+constexpr int Width = 750;
+constexpr int Height = 1334;
+constexpr int Repeats = 7;
+
+struct Busiest {
+    int32_t drawCalls = 0;
+    int64_t frame = 0;
+    double ms = 0;
+};
+
+double RenderAgainMs(RenderSystem& renderer) {
+    std::vector<double> ms;
+    for (int i = 0; i < Repeats; ++i) {
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        renderer.OnPhase(FramePhase::Render);
+        glFinish();
+        ms.push_back(1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+Busiest Play(int32_t level, int32_t graphics) {
+    Log::SetEcho(false);
+    WindowOptions options;
+    options.width = Width;
+    options.height = Height;
+    options.vsync = false;
+    if (std::getenv("DISPLAY") == nullptr) {
+        SdlWindow::PreferOffscreenDriver();
+        options.visible = false;
+    }
+    SdlWindow window(options);
+    ManualClock clock;
+    Busiest b;
+    {
+        World world(clock);
+        world.GetScreen().width = Width;
+        world.GetScreen().height = Height;
+        RenderSystem& renderer = RenderSystem::Of(world);
+        renderer.SetBackend(std::make_unique<GlRenderBackend>());
+        const auto data = std::filesystem::temp_directory_path() / "gear-runner-bench-look";
+        std::filesystem::remove_all(data);
+        world.App().persistentDataPath = data;
+        BuildSettings::Current().ApplyTo(world);
+        Prefs::SetInt("GraphicType", graphics);
+        game::RunMonitor::Install(world, true, 0.0);
+        game::AutoplayBot::Install(world, game::AutoplayMode::Win);
+        world.LoadSceneNow(level);
+        for (int64_t frame = 0; !world.QuitRequested() && frame < FrameLimit; ++frame) {
+            clock.Advance(Step);
+            world.Frame();
+            const int32_t calls = renderer.LastFrameStats().drawCalls;
+            if (frame >= WarmUpFrames && calls > b.drawCalls) {
+                b.drawCalls = calls;
+                b.frame = frame;
+                b.ms = RenderAgainMs(renderer);
+            }
+            renderer.Present(Width, Height);
+            window.Swap();
+        }
+        world.Shutdown();
+    }
+    return b;
+}
+
+void BM_LevelBusiestFrame(benchmark::State& state) {
+    const auto level = static_cast<int32_t>(state.range(0));
+    const auto graphics = static_cast<int32_t>(state.range(1));
+    Busiest b;
+    for (auto _ : state) {
+        b = Play(level, graphics);
+        state.SetIterationTime(b.ms / 1000.0);
+    }
+    state.SetLabel(std::string(level == 0 ? "Level1" : "Level2") + (graphics == 0 ? " Low" : " High"));
+    state.counters["busiest_ms"] = b.ms;
+    state.counters["draw_calls"] = b.drawCalls;
+    state.counters["frame"] = static_cast<double>(b.frame);
+    std::printf("%s %s: busiest frame %lld, %d draw calls, %.2f ms (goal <= 100 calls)\n",
+                level == 0 ? "Level1" : "Level2", graphics == 0 ? "Low" : "High", static_cast<long long>(b.frame),
+                b.drawCalls, b.ms);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LevelBusiestFrame)
+    ->Args({0, 0})
+    ->Args({0, 2})
+    ->Args({1, 0})
+    ->Args({1, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {}); }

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace engine {
+class World;
+}  // namespace engine
+
+namespace game {
+
+// Esc pauses and resumes the game clock (GameUI::TogglePause). The key comes through the input
+// system's key listeners rather than straight from the window, so a recorded run holds its pauses
+// and a replay pauses at the same frames.
+void InstallPauseKey(engine::World& world);
+
+}  // namespace game
