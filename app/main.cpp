@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
     player.fixedDeltaTime = options.fixedDeltaTime.value_or(0.0);
     player.screenshot = options.screenshot.value_or(std::filesystem::path());
     if (options.headless && autoplay && !options.frames) player.frames = HeadlessAutoplayFrameLimit;
+    // Headless frames come as fast as the machine makes them: on the real clock a bot run would
+    // get a few seconds of game into its frame limit. It plays on 60 steps a second instead.
+    if (options.headless && autoplay && !options.fixedDeltaTime) player.fixedDeltaTime = DefaultFrameSeconds;
     if (replay) {
         // The record's own frame times, then the fixed step (or 60 fps) if the run goes on.
         const double after = options.fixedDeltaTime.value_or(DefaultFrameSeconds);

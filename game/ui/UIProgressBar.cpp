@@ -57,9 +57,10 @@ bool UIProgressBar::Measure() {
     _trackLength = 0.0f;
     // The turns in the order the runner meets them: always the nearest one left.
     while (!turns.empty()) {
-        auto next = std::min_element(turns.begin(), turns.end(), [&at](const engine::Vector3& a, const engine::Vector3& b) {
-            return Flat(at, a) < Flat(at, b);
-        });
+        auto next =
+            std::min_element(turns.begin(), turns.end(), [&at](const engine::Vector3& a, const engine::Vector3& b) {
+                return Flat(at, a) < Flat(at, b);
+            });
         _trackLength += Flat(at, *next);
         at = *next;
         turns.erase(next);

@@ -65,7 +65,8 @@ def start_view():
         "_levelText": "levelText", "_setText": "setText", "_setViews": ["set" + s for s in SETS],
         "_panel": "panel", "_hint": "hint", "_finger": "finger"}}
     settings = {"type": "Button", "fields": {"_transition": "ColorTint", "OnClick": [{"target": "startView", "method": "OpenSettings"}]}}
-    card = rounded("Card", (600, 420), PANEL + "E6", (0, 200), radius=40, children=[
+    # Opaque: the rounded box is drawn from overlapping parts.
+    card = rounded("Card", (600, 420), PANEL, (0, 330), radius=40, children=[
         obj("Level", rect((560, 100), (0, 140)), [text("LEVEL 1", 76, YELLOW, id="levelText")]),
         obj("Set Caption", rect((560, 50), (0, 60)), [text("Collect the Grapplor set", 34, id="setText")]),
         obj("Sets", rect((520, 112), (0, -40)), children=[set_view(s) for s in SETS]),
@@ -113,7 +114,8 @@ def pause_button():
 
 def progress_bar():
     bar = {"type": "UIProgressBar", "fields": {"_fill": "progressFill", "_marker": "progressMarker"}}
-    root = obj("Progress Bar", rect((420, 16), (0, -126), anchor=(0.5, 1)), [image("#1E2A4499"), bar], [
+    # Under the bonus meter's caption, clear of the gear doll on the left.
+    root = obj("Progress Bar", rect((360, 16), (0, -176), anchor=(0.5, 1)), [image("#1E2A4499"), bar], [
         obj("Fill", rect(None, stretch=True), [{"type": "UIImage", "fields": {
             "_color": "#FFFFFF", "_raycastTarget": False, "_type": "Filled", "_fillMethod": "Horizontal", "_fillAmount": 0}}],
             id="progressFill"),
