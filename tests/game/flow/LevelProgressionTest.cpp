@@ -28,6 +28,7 @@
 #include "game/ui/GameUI.h"
 #include "game/ui/UIEndScreen.h"
 #include "game/ui/UIPauseView.h"
+#include "game/ui/UIProgressBar.h"
 #include "game/ui/UIStartView.h"
 #include "library/camera/TargetCamera.h"
 
@@ -121,6 +122,24 @@ TEST_F(LevelProgression, TheLevelWaitsOnItsStartViewForTheFirstTouch) {
     w.StepSeconds(1.0);
     EXPECT_GT((Runner().GetTransform().Position() - at).Magnitude(), 5.0f);
     EXPECT_EQ(Errors(), 0u) << ::testing::PrintToString(w.Messages());
+}
+
+// The HUD's bar follows the way to the end zone: empty while the runner waits, about half way at
+// half the level's running time, full at the end zone (through the corner and the jumps).
+TEST_F(LevelProgression, TheProgressBarFillsOnTheWayToTheEndZone) {
+    Open();
+    game::UIProgressBar* bar = game::GameUI::Instance().GetComponentInChildren<game::UIProgressBar>(true);
+    ASSERT_NE(bar, nullptr);
+    w.StepSeconds(1.0);
+    EXPECT_EQ(bar->Progress(), 0.0f);
+    TapMiddle();
+    // Measured once it shows, with the HUD: Level1 runs 539 units to the corner, 30 after it.
+    EXPECT_NEAR(bar->TrackLength(), 569.0f, 15.0f);
+    w.StepSeconds(28.0);
+    EXPECT_GT(bar->Progress(), 0.4f);
+    EXPECT_LT(bar->Progress(), 0.6f);
+    RunToTheEnd();
+    EXPECT_GT(bar->Progress(), 0.97f);
 }
 
 TEST_F(LevelProgression, TheSteeringHintStaysOverTheRunUntilTheFirstSteerOfTheInstallation) {
