@@ -20,6 +20,7 @@
 #include "game/flow/LevelSession.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/GameCharacter.h"
+#include "game/gameplay/Gear.h"
 #include "game/gameplay/PlayerInfo.h"
 #include "game/gameplay/PlayerInput.h"
 #include "game/track/DestroyableWall.h"
@@ -72,6 +73,7 @@ void LevelFlow::OnEnable() {
         player->OnBonusChanged.Add(this, &LevelFlow::BonusChanged);
         player->OnGearChanged.Add(this, &LevelFlow::GearChanged);
         _bonusCount = player->BonusCount();
+        _wornSets.assign(Gear::SlotTypeCount, -1);
     }
     for (DestroyableWall* wall : AllInScene<DestroyableWall>(scene)) {
         _walls.emplace_back(wall);
@@ -260,9 +262,19 @@ void LevelFlow::BonusChanged() {
 
 void LevelFlow::GearChanged() {
     const PlayerInfo* player = _player.Get();
-    if (player == nullptr || player->Gears().empty()) return;
-    const bool right = player->Gears().back().set == player->TargetedSet();
-    engine::Haptics::Current().Play(right ? engine::HapticType::MediumImpact : engine::HapticType::Failure);
+    if (player == nullptr) return;
+    std::vector<int32_t> worn(Gear::SlotTypeCount, -1);
+    for (const PlayerInfo::WornGear& piece : player->Gears()) {
+        const auto slot = static_cast<std::size_t>(piece.slot);
+        if (slot < worn.size()) worn[slot] = static_cast<int32_t>(piece.set);
+    }
+    _wornSets.resize(worn.size(), -1);
+    for (std::size_t slot = 0; slot < worn.size(); ++slot) {
+        if (worn[slot] < 0 || worn[slot] == _wornSets[slot]) continue;
+        const bool right = worn[slot] == static_cast<int32_t>(player->TargetedSet());
+        engine::Haptics::Current().Play(right ? engine::HapticType::MediumImpact : engine::HapticType::Failure);
+    }
+    _wornSets = std::move(worn);
 }
 
 void LevelFlow::WallBurst(DestroyableWall&) { engine::Haptics::Current().Play(engine::HapticType::HeavyImpact); }

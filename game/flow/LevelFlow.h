@@ -115,8 +115,10 @@ private:
     bool _redirected = false;
     bool _holding = false;
     float _heldSpeed = 0.0f;
-    float _heldAnimatorSpeed = 1.0f;
     int32_t _bonusCount = 0;
+    // The pieces worn when the last one went on (set by slot; -1 for none): a new piece may take
+    // the place of an old one in the list, so the change is found by comparing.
+    std::vector<int32_t> _wornSets;
     engine::Ref<UIStartView> _startView;
     std::vector<engine::Ref<DestroyableWall>> _walls;
 
