@@ -29,6 +29,8 @@
 #include "engine/platform/SdlInput.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
+#include "game/flow/LevelSession.h"
+#include "game/ui/GameUI.h"
 #include "game/ui/PauseKey.h"
 
 namespace {
@@ -46,7 +48,10 @@ std::string Usage() {
     return engine::LaunchUsage(Program) +
            "  --autoplay win|lose  a bot plays: it collects the targeted set and bonuses and taps the\n"
            "                       finisher (win), or takes wrong pieces and maluses (lose)\n"
-           "At the end one JSON line sums the run up. Esc pauses and resumes in a window.\n"
+           "  --level N            opens level N (from 1; past the last level they repeat) instead of\n"
+           "                       the level the saved game is on\n"
+           "At the end one JSON line sums the run up. Esc (or a phone's back key) pauses and resumes\n"
+           "in a window; F11 switches between full screen and a window.\n"
            "F4 held down touches the screen with four fingers (the debug panel's gesture in\n"
            "development builds).\n";
 }
@@ -75,15 +80,51 @@ std::optional<game::AutoplayMode> TakeAutoplay(std::vector<std::string>& argumen
     return mode;
 }
 
+// --level is the game's own as well: which level of the progression opens first.
+std::optional<int32_t> TakeLevel(std::vector<std::string>& arguments) {
+    std::optional<int32_t> level;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string value;
+        std::size_t taken = 1;
+        if (arguments[i] == "--level") {
+            if (i + 1 >= arguments.size()) throw engine::ArgumentError("--level needs a level number (1 or more)");
+            value = arguments[i + 1];
+            taken = 2;
+        } else if (arguments[i].rfind("--level=", 0) == 0) {
+            value = arguments[i].substr(8);
+        } else {
+            continue;
+        }
+        std::size_t used = 0;
+        int32_t number = 0;
+        try {
+            number = std::stoi(value, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != value.size() || number < 1)
+            throw engine::ArgumentError("--level needs a level number (1 or more), not '" + value + "'");
+        level = number;
+        arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                        arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
+        --i;
+    }
+    return level;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::LaunchOptions options;
     std::optional<game::AutoplayMode> autoplay;
+    std::optional<int32_t> level;
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         autoplay = TakeAutoplay(arguments);
+        level = TakeLevel(arguments);
         options = engine::ParseLaunchOptions(arguments);
+        if (level && options.scene)
+            throw engine::ArgumentError("--level and --scene cannot be used together: a level is a scene");
         if (autoplay && options.replay)
             throw engine::ArgumentError("--autoplay and --replay cannot be used together: a replay is the input");
     } catch (const engine::ArgumentError& e) {
@@ -142,6 +183,9 @@ int main(int argc, char** argv) {
     if (options.resolution)
         player.window.height =
             std::max(1, player.window.width * options.resolution->second / options.resolution->first);
+    // Headless frames come as fast as the machine makes them: on the real clock a bot run would
+    // get a few seconds of game into its frame limit. It plays on 60 steps a second instead.
+    if (options.headless && autoplay && !options.fixedDeltaTime) player.fixedDeltaTime = DefaultFrameSeconds;
     if (replay) {
         // The record's own frame times, then the fixed step (or 60 fps) if the run goes on.
         const double after = options.fixedDeltaTime.value_or(DefaultFrameSeconds);
@@ -167,8 +211,11 @@ int main(int argc, char** argv) {
     engine::SdlInput::Connect(loop);
     // Esc goes through the input stream, so a recorded run replays its pauses where they were.
     loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
-        if (key != engine::KeyCode::Escape || !engine::World::HasCurrent()) return;
+        if ((key != engine::KeyCode::Escape && key != engine::KeyCode::Back) || !engine::World::HasCurrent()) return;
         engine::InputSystem::Of(engine::World::Current()).PushKey(static_cast<int32_t>(key), pressed);
+    });
+    loop.AddKeyHook([&loop](engine::KeyCode key, bool pressed) {
+        if (key == engine::KeyCode::F11 && pressed) loop.ToggleFullscreen();
     });
     // A desktop has no four fingers: F4 puts four touches on the screen while it is held.
     loop.AddKeyHook([](engine::KeyCode key, bool pressed) {
@@ -233,6 +280,8 @@ int main(int argc, char** argv) {
             game::InstallPauseKey(world);
             if (options.record) engine::InputSystem::Of(world).StartRecording();
             if (replay) engine::InputSystem::Of(world).StartReplay(*replay);
+            // The first scene's level flow opens the asked level in its place.
+            if (level) game::LevelSession::Of(world).RequestFirstLevel(*level - 1);
             world.LoadSceneNow(0);
         });
     } catch (const std::exception& e) {

@@ -5,7 +5,8 @@
 namespace engine {
 
 // Keys of a desktop keyboard the game and its tools react to (a phone has none): pause, debug
-// shortcuts. Key-down reaches the PlayerLoop's key hooks; repeats from a held key do not.
+// shortcuts; and the phone's back key (Back), which a phone's system bar sends as a key. Key-down reaches the
+// PlayerLoop's key hooks; repeats from a held key do not.
 enum class KeyCode : int32_t {
     Unknown = 0,
     Escape,
@@ -61,6 +62,7 @@ enum class KeyCode : int32_t {
     Digit7,
     Digit8,
     Digit9,
+    Back,
 };
 
 }  // namespace engine

@@ -21,9 +21,8 @@
 
 namespace engine {
 
-namespace {
-
-KeyCode ToKeyCode(SDL_Keycode sym) {
+KeyCode PlayerLoop::ToKeyCode(int32_t sdlKey) {
+    const SDL_Keycode sym = sdlKey;
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::A) + (sym - SDLK_a));
     if (sym >= SDLK_0 && sym <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::Digit0) + (sym - SDLK_0));
@@ -35,11 +34,10 @@ KeyCode ToKeyCode(SDL_Keycode sym) {
         case SDLK_RETURN: return KeyCode::Return;
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_AC_BACK: return KeyCode::Back;
         default: return KeyCode::Unknown;
     }
 }
-
-}  // namespace
 
 PlayerLoop::PlayerLoop(PlayerOptions options) : _options(std::move(options)) {}
 
@@ -79,6 +77,11 @@ bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
     return paused;
 }
 
+bool PlayerLoop::ToggleFullscreen() {
+    if (_window == nullptr || !_window->Visible()) return false;
+    return _window->SetFullscreen(!_window->Fullscreen());
+}
+
 PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
     _current = this;
     PlayerSummary summary;
@@ -97,6 +100,7 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
             Log::Warning(std::string("No window, running headless: ") + e.what());
         }
     }
+    _window = window.get();
     const bool shown = window != nullptr && window->Visible();
     if (shown) {
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -190,6 +194,7 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         world.Shutdown();
         if (summary.exitCode == 0) summary.exitCode = world.ExitCode();
     }
+    _window = nullptr;
     _current = nullptr;
     return summary;
 }

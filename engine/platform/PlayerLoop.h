@@ -68,6 +68,12 @@ public:
     // frame. Throws EngineError when a screenshot was asked for and no OpenGL context can be had.
     PlayerSummary Run(const std::function<void(World&)>& setup);
 
+    // Switches the shown window between the desktop's full screen and a window (the screen's size
+    // follows from the next frame on); false without a shown window or when SDL refuses.
+    bool ToggleFullscreen();
+    // What the key hooks get for an SDL key code.
+    static KeyCode ToKeyCode(int32_t sdlKey);
+
 private:
     bool PumpEvents(World& world, SdlWindow& window);
 
@@ -75,6 +81,7 @@ private:
     PlayerOptions _options;
     std::vector<EventHook> _hooks;
     std::vector<KeyHook> _keyHooks;
+    SdlWindow* _window = nullptr;  // while Run runs
     bool _minimized = false;
     bool _focusLost = false;
 };

@@ -73,6 +73,12 @@ bool SdlWindow::SetVSync(bool on) {
     return ok;
 }
 
+bool SdlWindow::SetFullscreen(bool on) {
+    return SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+bool SdlWindow::Fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
 void SdlWindow::DrawableSize(int32_t& width, int32_t& height) const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(_window, &w, &h);

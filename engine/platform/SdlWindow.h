@@ -38,6 +38,10 @@ public:
     void DrawableSize(int32_t& width, int32_t& height) const;
     bool IsGles() const { return _gles; }
     bool Visible() const { return _visible; }
+    // The desktop's full screen (at the desktop's resolution) or back to the window; true when
+    // SDL took it.
+    bool SetFullscreen(bool on);
+    bool Fullscreen() const;
     uint32_t Id() const;
     SDL_Window* Handle() const { return _window; }
 

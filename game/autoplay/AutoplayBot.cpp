@@ -17,6 +17,7 @@
 #include "game/track/PickUps.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/UIFinisherTap.h"
+#include "game/ui/UIStartView.h"
 
 namespace game {
 
@@ -27,9 +28,14 @@ constexpr float FingerMargin = 0.08f;
 constexpr float FingerHeight = 0.35f;
 // Half the width of the lane a pickup is taken in (the runner's colliders and the pickup's).
 constexpr float CatchHalfWidth = 1.1f;
+// What is to be kept away from is given a wider berth: the lane is where the bot aims, and on the
+// way there the body passes nearer.
+constexpr float AvoidHalfWidth = 1.6f;
 // Score lost per unit of sideways travel: with nothing worth moving for, the bot stays put.
 constexpr float TravelCost = 0.02f;
 constexpr int32_t LaneSamples = 17;
+// How far the runner's colliders reach back from its front (track units), with a margin.
+constexpr float BodyLength = 2.0f;
 
 engine::InputSystem& Input() { return engine::InputSystem::Current(); }
 
@@ -55,8 +61,15 @@ void AutoplayBot::Rescan(PlayerInfo& player) {
     player.Owner().GetScene().GetRootObjects(roots);
     for (engine::SceneObject* root : roots) root->GetComponentsInChildren<PickUps>(found, true);
     _pickups.assign(found.begin(), found.end());
+    _startView = nullptr;
+    for (engine::SceneObject* root : roots)
+        if (UIStartView* view = root->GetComponentInChildren<UIStartView>(true)) {
+            _startView = view;
+            break;
+        }
     _targetOffset = 0.0f;
     _fingerDown = false;
+    _tappedStart = false;
     _tapPhase = 0;
 }
 
@@ -99,14 +112,18 @@ void AutoplayBot::Steer(PlayerInfo& player, float dt) {
             const engine::Vector3 local = parent != nullptr ? parent->InverseTransformPoint(world) : world;
             const engine::Vector3 at = line.ToTrack(local);
             const float ahead = at.z - runner.z;
-            // Behind, too far, or on a segment after a turn (far off to the side).
-            if (ahead < -0.5f || ahead > LookAhead || std::fabs(at.x) > half + CatchHalfWidth) continue;
             const float value = Value(*pickup, player);
             if (value == 0.0f) continue;
+            // Behind, too far, or on a segment after a turn (far off to the side). What is to be
+            // kept away from still counts while it is beside the body: the runner's colliders
+            // reach back behind its front, and a lane change takes a piece passed a moment ago.
+            const float behind = value < 0.0f ? BodyLength : 0.5f;
+            const float width = value < 0.0f ? AvoidHalfWidth : CatchHalfWidth;
+            if (ahead < -behind || ahead > LookAhead || std::fabs(at.x) > half + width) continue;
             const float weight = value / (1.0f + ahead / 6.0f);
             for (int32_t i = 0; i < LaneSamples; ++i) {
                 const float lane = -half + 2.0f * half * static_cast<float>(i) / (LaneSamples - 1);
-                const float reach = 1.0f - std::fabs(lane - at.x) / CatchHalfWidth;
+                const float reach = 1.0f - std::fabs(lane - at.x) / width;
                 if (reach > 0) score[i] += weight * reach;
             }
         }
@@ -181,6 +198,24 @@ void AutoplayBot::OnPhase(engine::FramePhase phase) {
     if (player == nullptr) return;
     if (_player.Get() != player) Rescan(*player);
     if (!GameUI::HasInstance()) return;
+    if (const UIStartView* view = _startView.Get(); view != nullptr && view->Waiting()) {
+        // Down one frame, up the next: the view starts the run on the press.
+        if (_fingerDown)
+            Lift();
+        else
+            Press(static_cast<float>(engine::Screen::Width()) * 0.5f,
+                  static_cast<float>(engine::Screen::Height()) * 0.5f);
+        _tappedStart = true;
+        return;
+    }
+    if (_tappedStart) {
+        // The tap that started the run is not a steering finger: lift it before steering.
+        _tappedStart = false;
+        if (_fingerDown) {
+            Lift();
+            return;
+        }
+    }
     GameUI& ui = GameUI::Instance();
     const UIFinisherTap* finisher = ui.FinisherTap();
     if (finisher != nullptr && finisher->Owner().ActiveInHierarchy()) {

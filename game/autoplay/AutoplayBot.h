@@ -13,6 +13,7 @@ namespace game {
 
 class PickUps;
 class PlayerInfo;
+class UIStartView;
 
 enum class AutoplayMode : int32_t { Win = 0, Lose = 1 };
 
@@ -25,7 +26,8 @@ std::string_view AutoplayModeName(AutoplayMode mode);
 // finisher meter, so a recorded bot run replays like any other. Each frame it reads the pickups
 // ahead of the runner in track coordinates and steers for the lane worth the most: to win it
 // takes bonuses and the missing pieces of the targeted set and keeps away from maluses and other
-// sets' pieces; to lose it does the opposite.
+// sets' pieces; to lose it does the opposite. A level that opens on its start view gets a tap in
+// the middle of the screen first, as a player's first touch.
 //
 // A world system, so it outlives scene loads (a restart finds the new runner by itself). Events
 // are pushed at the end of a frame and settle in the next one, as a finger's would.
@@ -62,8 +64,10 @@ private:
     AutoplayMode _mode;
     engine::Ref<PlayerInfo> _player;
     std::vector<engine::Ref<PickUps>> _pickups;
+    engine::Ref<UIStartView> _startView;
     float _targetOffset = 0.0f;
     bool _fingerDown = false;
+    bool _tappedStart = false;
     engine::Vector2 _finger;
     int32_t _tapPhase = 0;
     int32_t _taps = 0;

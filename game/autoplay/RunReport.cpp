@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/serialization/JsonValues.h"
 #include "game/core/Game.h"
+#include "game/flow/LevelFlow.h"
 #include "game/gameplay/EndTrigger.h"
 #include "game/gameplay/Gear.h"
 #include "game/gameplay/PlayerInfo.h"
@@ -41,6 +42,12 @@ void RunReport::ReadGame() {
         if (const UIFinisherTap* finisher = GameUI::Instance().FinisherTap()) meter = finisher->Bonus();
     std::vector<engine::SceneObject*> roots;
     player->Owner().GetScene().GetRootObjects(roots);
+    scene = std::string(player->Owner().GetScene().Name());
+    for (engine::SceneObject* root : roots)
+        if (const LevelFlow* flow = root->GetComponentInChildren<LevelFlow>(true)) {
+            level = flow->LevelNumber();
+            break;
+        }
     for (engine::SceneObject* root : roots)
         if (const EndTrigger* end = root->GetComponentInChildren<EndTrigger>(true)) {
             wall = end->ChosenWall();
@@ -58,6 +65,8 @@ std::string RunReport::ToJson() const {
         return std::strtod(text, nullptr);
     };
     engine::json::Json j;
+    j["level"] = level;
+    j["scene"] = scene;
     j["outcome"] = outcome;
     j["bonus"] = bonus;
     j["gear"] = gear;

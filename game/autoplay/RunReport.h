@@ -13,6 +13,8 @@ struct RunReport {
     // "complete" (the finisher was won), "failed" (the end screen shows the failed view) or
     // "unfinished" (the run stopped before the end screen).
     std::string outcome = "unfinished";
+    int32_t level = 0;  // the level's number (from 1, counting on when the levels repeat); 0: none
+    std::string scene;  // the scene it was played in
     int32_t bonus = 0;
     std::vector<std::string> gear;  // "Set.Slot", in the order put on
     bool godMode = false;

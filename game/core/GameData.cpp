@@ -9,7 +9,8 @@ void GameData::DeclareFields(engine::Declaration<GameData>& d) {
         .Field("Version", &GameData::Version)
         .Field("PlayerInfo", &GameData::PlayerInfo)
         .Field("AppRatingRequestIteration", &GameData::AppRatingRequestIteration)
-        .Field("AppRatingRequestTimeLeft", &GameData::AppRatingRequestTimeLeft);
+        .Field("AppRatingRequestTimeLeft", &GameData::AppRatingRequestTimeLeft)
+        .Field("LevelIndex", &GameData::LevelIndex);
 }
 
 }  // namespace game

@@ -17,6 +17,9 @@ struct GameData {
     int32_t AppRatingRequestIteration = 0;
     // Seconds of real time until the rating request may show again; +infinity means never.
     float AppRatingRequestTimeLeft = 0;
+    // The level the player is on, from 0, counting on past the last level (the levels repeat).
+    // A state stored before it existed reads as 0: the first level.
+    int32_t LevelIndex = 0;
 
     static void DeclareFields(engine::Declaration<GameData>& d);
 };

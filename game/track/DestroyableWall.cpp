@@ -102,6 +102,7 @@ void DestroyableWall::Destroy(const engine::Vector3& position) {
                                       ShakeRandomness, false, true)
             .SetEase(engine::Ease::Linear)
             .SetTimeMode(engine::TimeMode::Real);
+    OnBurst.Invoke(*this);
 }
 
 void DestroyableWall::DeclareFields(engine::Declaration<DestroyableWall>&) {}

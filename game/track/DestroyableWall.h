@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
@@ -41,6 +42,9 @@ public:
     void Destroy(const engine::Vector3& position);
     // Fires the punch of the player's current skin when this contact is that skin's turn.
     void SetAnimation(GameCharacter& player);
+
+    // Raised at every burst, after the pieces were set flying (the level's feel answers it).
+    engine::Event<DestroyableWall&> OnBurst;
 
     int32_t CollisionNumber() const { return _collisionNumber; }
     const std::vector<engine::Ref<engine::Rigidbody>>& Rigidbodies() const { return _rigidbodies; }

@@ -65,6 +65,10 @@ void GameUI::TogglePause() {
     if (engine::Transform* panel = GetTransform().Find("Paused")) panel->Owner().SetActive(IsTimePaused());
 }
 
+void GameUI::Back() {
+    if (IsTimePaused() || !IsHUDHidden()) TogglePause();
+}
+
 bool GameUI::IsHUDHidden() const {
     const engine::CanvasGroup* hud = _hudCanvasGroup.Get();
     if (hud == nullptr) return false;
@@ -94,7 +98,8 @@ void GameUI::DeclareFields(engine::Declaration<GameUI>& d) {
         .Field("_hudCanvasGroup", &GameUI::_hudCanvasGroup)
         .Field("_appRatingRequestPopup", &GameUI::_appRatingRequestPopup)
         .Field("_finisherTap", &GameUI::_finisherTap)
-        .Field("_endScreen", &GameUI::_endScreen);
+        .Field("_endScreen", &GameUI::_endScreen)
+        .Method("TogglePause", &GameUI::TogglePause);
 }
 
 }  // namespace game

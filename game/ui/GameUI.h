@@ -49,6 +49,9 @@ public:
     // The player's pause key: pauses or resumes the clock and shows the UI's "Paused" panel (a
     // child of that name, when the UI has one) while paused.
     void TogglePause();
+    // The phone's back key: pauses a running level and, on the pause view, resumes it. Where the
+    // level is not running (its start view, its end) it does nothing.
+    void Back();
     // Hiding deactivates the HUD and disables steering; showing brings both back. The HUD reads as
     // hidden while its object is inactive or its group fully transparent.
     bool IsHUDHidden() const;

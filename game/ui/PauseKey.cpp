@@ -11,8 +11,10 @@ namespace game {
 
 void InstallPauseKey(engine::World& world) {
     engine::InputSystem::Of(world).AddKeyListener([](int32_t key, bool pressed) {
-        if (key != static_cast<int32_t>(engine::KeyCode::Escape) || !pressed || !GameUI::HasInstance()) return;
-        GameUI::Instance().TogglePause();
+        if (!pressed || !GameUI::HasInstance()) return;
+        if (key == static_cast<int32_t>(engine::KeyCode::Escape)) GameUI::Instance().TogglePause();
+        // A phone's back key: pauses a running level and, on the pause view, resumes it.
+        if (key == static_cast<int32_t>(engine::KeyCode::Back)) GameUI::Instance().Back();
     });
 }
 

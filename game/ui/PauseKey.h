@@ -6,7 +6,8 @@ class World;
 
 namespace game {
 
-// Esc pauses and resumes the game clock (GameUI::TogglePause). The key comes through the input
+// Esc pauses and resumes the game clock (GameUI::TogglePause), the back key pauses or resumes
+// (GameUI::Back). The keys come through the input
 // system's key listeners rather than straight from the window, so a recorded run holds its pauses
 // and a replay pauses at the same frames.
 void InstallPauseKey(engine::World& world);

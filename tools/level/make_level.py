@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's levels and the track templates they are built from.
 
-    tools/level/make_level.py                  # Level1 (seed 1) and Level2 (seed 2)
+    tools/level/make_level.py                  # Level1 to Level6 (seeds 1 to 6, the LEVELS table)
     tools/level/make_level.py --seed 7 --out /tmp/Level7.json
     tools/level/make_level.py --assets /tmp/assets --quiet   # what tools/level/check_levels.py runs
 
@@ -91,6 +91,11 @@ PALETTE = {
     "TapArch": "#FF9F43",
 }
 GEAR_MATERIAL = {s: "Materials/Gear/" + s for s in SETS}
+
+
+def colour(hex_rgb):
+    """"#RRGGBB" as the [r, g, b, a] a colour field takes."""
+    return [r(int(hex_rgb[i:i + 2], 16) / 255.0) for i in (1, 3, 5)] + [1]
 
 
 def mat(name):
@@ -558,8 +563,15 @@ LIGHTING = {
 }
 
 
-def environment_lighting(seed):
-    fields = dict(LIGHTING.get(seed, LIGHTING[1]))
+def environment_lighting(seed, look):
+    """The first two levels keep the light they were tuned with; the later ones take their look's
+    ambient gradient and fog."""
+    if seed in LIGHTING:
+        fields = dict(LIGHTING[seed])
+    else:
+        fields = {"AmbientSkyColor": look["ambient_sky"], "AmbientEquatorColor": look["ambient_equator"],
+                  "AmbientGroundColor": look["ambient_ground"], "Fog": True, "FogColor": look["fog"],
+                  "FogMode": "ExponentialSquared", "FogDensity": look["fog_density"]}
     for key, value in fields.items():
         if isinstance(value, str) and value.startswith("#"):
             fields[key] = hex_colour(value)
@@ -744,6 +756,9 @@ class Level:
         self.ids = {}
         self.turn_d = float("inf")
         self.jump_d = None
+        self.jump_ds = []  # every jump zone's distance, in order
+        self.jump_blocks = set()
+        self.malus_rate = 0.0
         self.pattern_bag = []
 
     def uid(self, prefix):
@@ -798,12 +813,12 @@ class Level:
                 self.pickup("Malus", 0.0, d + i * 5)
         return 18
 
-    def pattern_gate(self, d):
+    def pattern_gate(self, d, bonuses=3):
         free = self.rng.choice(LANES)
         for lane in LANES:
             if lane != free:
                 self.pickup("Malus", lane, d)
-        for i in range(3):
+        for i in range(bonuses):
             self.pickup("Bonus", free, d + 3.5 + i * 3.5)
         return 12
 
@@ -820,7 +835,11 @@ class Level:
         if not self.pattern_bag:
             self.pattern_bag = [self.pattern_trail, self.pattern_zigzag, self.pattern_gate, self.pattern_choice]
             self.rng.shuffle(self.pattern_bag)
-        self.pattern_bag.pop()(d)
+        used = self.pattern_bag.pop()(d)
+        # Later levels close more of the open road: a row of two maluses with a bonus in the lane
+        # they leave free, so a careful runner still loses nothing.
+        if self.malus_rate > 0 and length - used >= 10 and self.rng.random() < self.malus_rate:
+            self.pattern_gate(d + used + 4, bonuses=1)
         return d + length
 
     def gear_row(self, d, slot, correct_lane):
@@ -851,7 +870,6 @@ class Level:
             self.pickup("Bonus", 0.0, 14 + i * 4)
         n_gear = 0
         n_walls = 0
-        jump_done = False
         tap_done = False
         for b in range(self.blocks):
             section("pickups", d)
@@ -867,11 +885,10 @@ class Level:
                 self.gear_row(d + 4, slots[n_gear], gear_lanes[n_gear])
                 d += 14
                 n_gear += 1
-            if b == self.jump_block and not jump_done:
+            if b in self.jump_blocks:
                 section("raised camera, jump over the river", d)
                 self.jump(d)
                 d += 40
-                jump_done = True
             if b == self.tap_block and not tap_done:
                 section("tap zone: warm up the finisher", d)
                 self.add(instance("Track/TapZone", pos=self.at(0, d + 4)))
@@ -897,8 +914,11 @@ class Level:
     def jump(self, d):
         jd = d + 10
         self.jump_d = jd
-        self.add(instance("Track/JumpZone", id="jump", pos=self.at(0, jd)))
-        self.add(instance("Track/RaisedCameraZone", id="raisedJump", pos=self.at(0, jd + 2),
+        n = len(self.jump_ds)
+        self.jump_ds.append(jd)
+        suffix = "" if n == 0 else str(n + 1)
+        self.add(instance("Track/JumpZone", id="jump" + suffix, pos=self.at(0, jd)))
+        self.add(instance("Track/RaisedCameraZone", id="raisedJump" + suffix, pos=self.at(0, jd + 2),
                           fields={"BoxCollider": {"_center": [0, 2, 0], "_size": [8, 4, 34]}}))
         # Bonuses lead to the ramp, one waits on the far bank.
         for i in range(3):
@@ -951,26 +971,34 @@ class Level:
     def place_scenery(self):
         s, td = self.sign, self.turn_d
         rng = random.Random(self.seed * 7919 + 1)
-        jd = self.jump_d
-        pit_a, pit_b = jd + PIT_FROM, jd + PIT_TO
-        # Road: the straight in two pieces around the river, the corner and the last stretch.
-        self.add(instance("Track/Road", pos=[0, 0, -20], scale=[1, 1, pit_a + 20]))
-        self.add(instance("Track/Road", pos=[0, 0, pit_b], scale=[1, 1, td - ROAD_HALF - pit_b]))
+        pits = [(jd + PIT_FROM, jd + PIT_TO) for jd in self.jump_ds]
+
+        def near_pit(z, margin):
+            return any(a - margin < z < b + margin for a, b in pits)
+
+        # Road: the straight in pieces between the rivers, the corner and the last stretch.
+        starts = [-20.0] + [b for _, b in pits]
+        ends = [a for a, _ in pits] + [td - ROAD_HALF]
+        for start, end in zip(starts, ends):
+            self.add(instance("Track/Road", pos=[0, 0, start], scale=[1, 1, end - start]))
         self.add(instance("Track/Corner" + self.turn, pos=[0, 0, td]))
         last_len = self.end_along + 6 + ROAD_HALF
         self.add(instance("Track/Road", pos=[s * ROAD_HALF, 0, td], rot=[0, 90 * s, 0], scale=[1, 1, last_len - ROAD_HALF]))
-        self.add(instance("Track/Pit", pos=[0, 0, pit_a], scale=[1, 1, pit_b - pit_a]))
-        # Ground on both sides, cut where the river runs; wide and deep enough that no raised
+        for a, b in pits:
+            self.add(instance("Track/Pit", pos=[0, 0, a], scale=[1, 1, b - a]))
+        # Ground on both sides, cut where the rivers run; wide and deep enough that no raised
         # view sees its edge against the sky.
-        self.add(instance("Track/Ground", pos=[s * 20, 0, -120], scale=[GROUND_WIDTH, 1, pit_a + 120]))
-        self.add(instance("Track/Ground", pos=[s * 20, 0, pit_b], scale=[GROUND_WIDTH, 1, td + 240 - pit_b]))
+        starts = [-120.0] + [b for _, b in pits]
+        ends = [a for a, _ in pits] + [td + 240]
+        for start, end in zip(starts, ends):
+            self.add(instance("Track/Ground", pos=[s * 20, 0, start], scale=[GROUND_WIDTH, 1, end - start]))
         ex, _, ez = self.enemy_pos
         self.add(instance("Track/Plaza", pos=[ex, 0, td - 5], scale=[16, 1, 44]))
         self.plaza_tiles(ex, td - 5, 16, 44)
         # Posts mark the road's edges, trees and rocks stand back from it.
         z = 0.0
         while z < td - 4:
-            if not (pit_a - 1 < z < pit_b + 1):
+            if not near_pit(z, 1):
                 for side in (-1, 1):
                     self.add(instance("Track/Post", pos=[side * 4.0, 0, z]))
             z += 12
@@ -978,7 +1006,7 @@ class Level:
         while z < td + 30:
             for side in (-1, 1):
                 x = side * rng.uniform(7.5, 16)
-                if pit_a - 2 < z < pit_b + 2:
+                if near_pit(z, 2):
                     continue
                 # Keep the corner and the arena clear.
                 if z > td - 8 and (x * s) > -4:
@@ -995,7 +1023,7 @@ class Level:
         z = 3.0
         while z < td - 6:
             side = -1 if rng.random() < 0.5 else 1
-            if not (pit_a - 2 < z < pit_b + 2):
+            if not near_pit(z, 2):
                 rng.uniform(0.7, 1.2)  # drawn still, so the places after it stay where they were
                 self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z]))
                 rng.uniform(0, 360)
@@ -1007,17 +1035,29 @@ class Level:
             a += 8
 
     def scene(self):
+        look = self.look
+        sun = {"_type": "Directional", "_shadows": "Soft", "_intensity": look["sun_intensity"]}
+        if look["sun"] != "#FFFFFF":
+            sun["_color"] = colour(look["sun"])
         header = [
-            environment_lighting(self.seed),
+            environment_lighting(self.seed, self.look),
             # The sun stands behind the camera's left on the first stretch and behind its right on the
             # last (Right turn; mirrored for Left), so the runner's back, which is what the camera
             # sees, is lit on both: at yaw -30 a Right turn put it in its own shade.
-            obj("Sun", id="sun", rot=[50, 45 * self.sign, 0], comps=[comp("Light", {"_type": "Directional", "_shadows": "Soft", "_intensity": 1.0})]),
-            instance("[GAME]", id="game", fields={"Game": {"_player": "runner"}}),
+            obj("Sun", id="sun", rot=[50, 45 * self.sign, 0], comps=[comp("Light", sun)]),
+            # The level opens on its start view and runs from the first touch; it is one of the
+            # levels played in turn.
+            instance("[GAME]", id="game", fields={"Game": {"_player": "runner"},
+                                                  "LevelFlow": {"_levelCount": LEVEL_COUNT, "_waitForFirstTouch": True}}),
             instance("[TARGET-CAMERA]", id="camera"),
             instance("Runner", id="runner", fields={"PlayerInfo": {"_targetedSet": self.targeted}}),
             instance("GameUI", id="ui", fields={"GameUI": {"_playerInput": "steering"}}),
             obj("Touch Steering", id="steering", comps=[comp("UIPlayerInput", {"_moveJoystickTrigger": "ui/steeringTrigger"})]),
+            # The level's music: a loop on the mixer's music group, so the sound setting mutes it
+            # with the rest.
+            obj("Music", id="music", comps=[comp("AudioSource", {
+                "_clip": "Sounds/Music", "_output": {"mixer": "Audio/Game", "group": "Music"}, "_volume": 0.45,
+                "_loop": True, "_playOnCreate": True})]),
             # What the level shows while it runs comes from the pool, filled here before the first
             # frame: popups for the pickups taken close together, shards for walls that burst
             # while an earlier set still lies about (the enemy flies through five in a row).
@@ -1067,12 +1107,47 @@ class Level:
         straight = self.turn_d
         last = self.end_along
         # A jump covers its length in 1.5 s instead of at running speed; the turn holds 0.5 s.
-        return (straight + last - JUMP_LENGTH) / SPEED + JUMP_SECONDS + TURN_SECONDS
+        jumps = len(self.jump_ds)
+        return (straight + last - jumps * JUMP_LENGTH) / SPEED + jumps * JUMP_SECONDS + TURN_SECONDS
 
 
+# The levels in the order they are played, each harder than the one before: longer (more blocks of
+# pickups), more walls and more of the malus rows that close two lanes, more jumps (each with its
+# raised view), the turn going the other way, and a different set wanted than the level before.
+# Blocks are counted from 0; gear rows come after the blocks named, walls, jumps and the tap zone
+# likewise.
 LEVELS = {
-    1: dict(turn="Right", targeted="Grapplor", blocks=9, walls=(1, 3, 5), gears=(1, 2, 4, 6), jump=3, tap=7),
-    2: dict(turn="Left", targeted="Cat", blocks=5, walls=(0, 2, 4), gears=(0, 1, 2, 3), jump=2, tap=4),
+    1: dict(turn="Right", targeted="Grapplor", blocks=9, walls=(1, 3, 5), gears=(1, 2, 4, 6), jumps=(3,), tap=7),
+    2: dict(turn="Left", targeted="Cat", blocks=9, walls=(0, 2, 4, 6), gears=(0, 2, 4, 6), jumps=(3,), tap=7,
+            maluses=0.3),
+    3: dict(turn="Right", targeted="Dance", blocks=10, walls=(1, 3, 5, 7), gears=(0, 2, 5, 7), jumps=(2, 6), tap=8,
+            maluses=0.4),
+    4: dict(turn="Left", targeted="Grapplor", blocks=11, walls=(0, 2, 4, 6, 8), gears=(1, 3, 6, 8), jumps=(2, 7),
+            tap=9, maluses=0.5),
+    5: dict(turn="Right", targeted="Cat", blocks=12, walls=(0, 2, 3, 5, 7, 9), gears=(1, 4, 6, 9), jumps=(2, 5, 8),
+            tap=10, maluses=0.6),
+    6: dict(turn="Left", targeted="Dance", blocks=13, walls=(0, 1, 3, 5, 7, 9, 11), gears=(1, 4, 7, 10),
+            jumps=(2, 6, 9), tap=11, maluses=0.7),
+}
+# The build's first scenes, in this order; the level flow plays them in turn and then again.
+LEVEL_COUNT = len(LEVELS)
+
+# Each level's light, from a bright morning to a dusky evening. The sun is the scene's own light
+# and is set now; fog and ambient light are what the lighting environment of a level takes once
+# its scenery has a component for them (they are written nowhere yet).
+LOOKS = {
+    1: dict(sun="#FFFFFF", sun_intensity=1.0, fog="#D8ECF8", fog_density=0.004,
+            ambient_sky="#C4DDF2", ambient_equator="#E9E4D4", ambient_ground="#8C8676"),
+    2: dict(sun="#FFF1D6", sun_intensity=1.05, fog="#F2E6CF", fog_density=0.005,
+            ambient_sky="#D9E4EE", ambient_equator="#F0E2C8", ambient_ground="#91846C"),
+    3: dict(sun="#FFE2B8", sun_intensity=1.0, fog="#F5D9B8", fog_density=0.006,
+            ambient_sky="#E2D6E8", ambient_equator="#F2D2B0", ambient_ground="#8E7760"),
+    4: dict(sun="#E6F0FF", sun_intensity=0.95, fog="#C9D9E8", fog_density=0.008,
+            ambient_sky="#B4C8DE", ambient_equator="#CED8E0", ambient_ground="#6E7680"),
+    5: dict(sun="#FFD0A0", sun_intensity=0.95, fog="#F0C8A8", fog_density=0.008,
+            ambient_sky="#D8B8C8", ambient_equator="#F0C0A0", ambient_ground="#806050"),
+    6: dict(sun="#FFB890", sun_intensity=0.9, fog="#C8A8C0", fog_density=0.01,
+            ambient_sky="#A890B8", ambient_equator="#D8A8A0", ambient_ground="#604858"),
 }
 
 
@@ -1085,8 +1160,10 @@ def make(seed, turn=None, targeted=None):
     level = Level(seed, plan["turn"], plan["targeted"], plan["blocks"])
     level.wall_plan = set(plan["walls"])
     level.gear_plan = set(plan["gears"])
-    level.jump_block = plan["jump"]
+    level.jump_blocks = set(plan["jumps"])
     level.tap_block = plan["tap"]
+    level.malus_rate = plan.get("maluses", 0.0)
+    level.look = LOOKS.get(seed, LOOKS[1])
     level.build()
     level.scenery()
     return level
@@ -1110,7 +1187,7 @@ def report(level, path):
 
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--seed", type=int, help="make one level from this seed (default: Level1 and Level2)")
+    p.add_argument("--seed", type=int, help="make one level from this seed (default: every level of LEVELS)")
     p.add_argument("--turn", choices=["Right", "Left"], help="the level's one turn")
     p.add_argument("--target", choices=SETS, help="the targeted gear set")
     p.add_argument("--out", type=Path, help="scene file to write (default <assets>/scenes/Level<seed>.json)")
@@ -1120,7 +1197,7 @@ def main(argv):
     try:
         tidier = level_format.Tidier(level_format.load_defaults(), track_templates())
         write_templates(args.assets, tidier)
-        seeds = [args.seed] if args.seed is not None else [1, 2]
+        seeds = [args.seed] if args.seed is not None else sorted(LEVELS)
         for seed in seeds:
             level = make(seed, args.turn, args.target)
             out = args.out or (args.assets / "scenes" / ("Level%d.json" % seed))

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the track's short sound effects into assets/resources/Sounds/ as 16-bit mono WAVs.
+"""Writes the track's short sound effects and the levels' music loop into assets/resources/Sounds/
+as 16-bit mono WAVs.
 
     tools/level/make_sounds.py
     tools/level/make_sounds.py --assets /tmp/assets --quiet
@@ -165,7 +166,29 @@ def lose():
     return m
 
 
-SOUNDS = {"Pickup": pickup, "Malus": malus, "Gear": gear, "Punch": punch, "Burst": burst, "Win": win, "Lose": lose}
+def music():
+    """Four bars at 120 beats a minute that loop without a seam: every note ends inside the loop, so
+    the end meets the start in silence. A walking bass, an arpeggio of the bar's chord in eighths
+    and a soft kick on each beat, kept quiet under the effects."""
+    beat = 0.5
+    bars = [("C", ["C4", "E4", "G4", "C5"]), ("G", ["B3", "D4", "G4", "B4"]),
+            ("A", ["A3", "C4", "E4", "A4"]), ("F", ["A3", "C4", "F4", "A4"])]
+    m = Mix(beat * 4 * len(bars))
+    for b, (root, chord) in enumerate(bars):
+        start = b * 4 * beat
+        for i in range(4):
+            octave = "2" if i % 2 == 0 else "3"
+            m.tone(start + i * beat, beat * 0.9, note_freq(root + octave), "triangle", 0.45, release=beat * 0.5)
+        for i in range(8):
+            n = chord[[0, 1, 2, 3, 2, 1, 2, 3][i]]
+            m.tone(start + i * beat / 2, beat * 0.45, note_freq(n), "square", 0.06, release=beat * 0.35)
+            m.tone(start + i * beat / 2, beat * 0.45, note_freq(n), "triangle", 0.16, release=beat * 0.35)
+        for i in range(4):
+            m.tone(start + i * beat, 0.12, 110, "sine", 0.5, glide_to=45)
+    return m
+
+
+SOUNDS = {"Pickup": pickup, "Malus": malus, "Gear": gear, "Punch": punch, "Burst": burst, "Win": win, "Lose": lose, "Music": music}
 
 
 def main(argv):

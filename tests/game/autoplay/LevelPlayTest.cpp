@@ -267,6 +267,8 @@ TEST(AutoplayMode, ReadsItsTwoNamesOnly) {
 
 TEST(RunReport, PrintsOneJsonLineWithEveryFigure) {
     game::RunReport r;
+    r.level = 8;
+    r.scene = "Level2";
     r.outcome = "complete";
     r.bonus = 15;
     r.gear = {"Grapplor.Head", "Grapplor.Chest"};
@@ -276,9 +278,10 @@ TEST(RunReport, PrintsOneJsonLineWithEveryFigure) {
     r.frames = 3600;
     r.simulatedSeconds = 60.00001;
     r.wallSeconds = 2.5;
-    EXPECT_EQ(r.ToJson(),
-              R"({"outcome":"complete","bonus":15,"gear":["Grapplor.Head","Grapplor.Chest"],"godMode":true,)"
-              R"("meter":0.6123,"wall":3,"frames":3600,"simulatedSeconds":60.0,"wallSeconds":2.5})");
+    EXPECT_EQ(
+        r.ToJson(),
+        R"({"level":8,"scene":"Level2","outcome":"complete","bonus":15,"gear":["Grapplor.Head","Grapplor.Chest"],"godMode":true,)"
+        R"("meter":0.6123,"wall":3,"frames":3600,"simulatedSeconds":60.0,"wallSeconds":2.5})");
     r.wall = -1;
     EXPECT_NE(r.ToJson().find(R"("wall":null)"), std::string::npos);
 }

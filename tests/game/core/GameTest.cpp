@@ -151,6 +151,26 @@ TEST(GameTest, StoredStateStartsFromCreationValuesNotTheEditorDefault) {
     EXPECT_EQ(withDefault.Data()->AppRatingRequestTimeLeft, 7);
 }
 
+// The level the player is on came later than the rest of the state: a state stored before it
+// starts on the first level and keeps everything else; once saved, the level goes with it.
+TEST(GameTest, AStateStoredWithoutTheLevelStartsOnTheFirstLevelAndKeepsTheRest) {
+    TestWorld w;
+    Prefs::SetString(Game::GameDataKey, R"({"SaveDate": {"Ticks": 0}, "Version": "0.0.9", "PlayerInfo": {},)"
+                                        R"( "AppRatingRequestIteration": 3, "AppRatingRequestTimeLeft": 42})");
+    Game& game = StartGame(w);
+    ASSERT_TRUE(game.IsInitialized());
+    EXPECT_EQ(game.Data()->LevelIndex, 0);
+    EXPECT_EQ(game.Data()->AppRatingRequestIteration, 3);
+    EXPECT_NEAR(game.Data()->AppRatingRequestTimeLeft, 42.0f, 0.1f);
+
+    game.Data()->LevelIndex = 7;
+    game.SaveData();
+    EXPECT_EQ(StoredState().LevelIndex, 7);
+    EXPECT_EQ(StoredState().AppRatingRequestIteration, 3);
+    w.Restart();
+    EXPECT_EQ(StartGame(w).Data()->LevelIndex, 7);
+}
+
 TEST(GameTest, QuitWithoutSavingLeavesTheStoreUntouched) {
     TestWorld w;
     Game& game = StartGame(w);

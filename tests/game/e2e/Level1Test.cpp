@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/components/MeshRenderer.h"
@@ -64,6 +65,17 @@ PickupCount CountPickups(World& world, const Vector3& turn, float turnSign) {
     return count;
 }
 
+// A level opens on its start view: one touch in the middle of the screen starts the run.
+void TouchToRun(engine::testing::TestWorld& w) {
+    const ScreenState& screen = w.GetWorld().GetScreen();
+    const float x = static_cast<float>(screen.width) * 0.5f, y = static_cast<float>(screen.height) * 0.5f;
+    InputSystem& input = InputSystem::Of(w.GetWorld());
+    input.PushTouch(0, TouchPhase::Began, x, y);
+    w.Step();
+    input.PushTouch(0, TouchPhase::Ended, x, y);
+    w.Step();
+}
+
 }  // namespace
 
 struct LevelCase {
@@ -86,6 +98,7 @@ TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
     BuildSettings::Current().ApplyTo(w.GetWorld());
     w.GetWorld().LoadSceneNow(level.buildIndex);
     w.Step();
+    TouchToRun(w);
 
     game::PlayerInfo* player = game::Game::Instance().Player();
     ASSERT_NE(player, nullptr);
@@ -106,7 +119,7 @@ TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
 
     double seconds = 0;
     bool jumped = false;
-    while (!end->HasPlayed() && seconds < 90) {
+    while (!end->HasPlayed() && seconds < 120) {
         w.Step();
         seconds += 1.0 / 60.0;
         jumped = jumped || runner->IsJumping();
@@ -138,8 +151,11 @@ TEST_P(Level1Test, ARunWithoutSteeringReachesTheEnd) {
     Physics::ResetSettings();
 }
 
-// Level1 is the first scene and runs about a minute; Level2 is the short one with the left turn.
-INSTANTIATE_TEST_SUITE_P(Levels, Level1Test, ::testing::Values(LevelCase{0, 45, 75}, LevelCase{1, 30, 60}),
+// The levels in the order they are played, each longer than the one before: Level1 runs about a
+// minute, Level6 a minute and a half; the even ones turn left.
+INSTANTIATE_TEST_SUITE_P(Levels, Level1Test,
+                         ::testing::Values(LevelCase{0, 45, 75}, LevelCase{1, 45, 75}, LevelCase{2, 50, 85},
+                                           LevelCase{3, 55, 90}, LevelCase{4, 60, 100}, LevelCase{5, 65, 110}),
                          [](const ::testing::TestParamInfo<LevelCase>& levelInfo) {
                              return "Level" + std::to_string(levelInfo.param.buildIndex + 1);
                          });
@@ -151,6 +167,7 @@ TEST(Level1Test, AWonFightSendsTheEnemyThroughTheFirstWall) {
     BuildSettings::Current().ApplyTo(w.GetWorld());
     w.GetWorld().LoadSceneNow(0);
     w.Step();
+    TouchToRun(w);
     game::PlayerInfo* player = game::Game::Instance().Player();
     ASSERT_NE(player, nullptr);
     player->GoToGodMod();
