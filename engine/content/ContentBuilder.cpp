@@ -33,6 +33,13 @@ bool ReadFlag(const Json& value, json::ReadContext& ctx) {
     return value.get<bool>();
 }
 
+// Objects may nest this deep, counting through the templates they place: building, cloning and
+// destroying walk the hierarchy recursively, and no level needs more than a few dozen.
+constexpr int MaxObjectDepth = 100;
+// Template instances are built by builders of their own, so the depth is counted per thread
+// rather than per builder.
+thread_local int objectDepth = 0;
+
 bool Exists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec);
@@ -71,6 +78,15 @@ void ContentBuilder::BuildList(const Json& list, Transform* parent) {
 
 SceneObject& ContentBuilder::Build(const Json& entry, Transform* parent) {
     if (!entry.is_object()) Expected(_ctx, "an object entry", entry);
+    if (objectDepth >= MaxObjectDepth)
+        Fail(_ctx, "objects nest deeper than " + std::to_string(MaxObjectDepth) +
+                       " levels (children and placed templates together)");
+    struct Deeper {
+        Deeper() { ++objectDepth; }
+        ~Deeper() { --objectDepth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+    } deeper;
     return entry.contains("template") ? BuildInstance(entry, parent) : BuildPlain(entry, parent);
 }
 
