@@ -1,7 +1,9 @@
 #include "engine/platform/PlayerLoop.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -36,6 +38,32 @@ KeyCode ToKeyCode(SDL_Keycode sym) {
         default: return KeyCode::Unknown;
     }
 }
+
+// Set by the handler, read between frames: the handler itself may do nothing but store it.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Turns the stop signals into an orderly quit while a loop runs, and puts the old handlers back.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &action, &_previous[i]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &_previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 3> Signals = {SIGTERM, SIGINT, SIGHUP};
+    std::array<struct sigaction, 3> _previous{};
+};
 
 }  // namespace
 
@@ -79,6 +107,8 @@ bool PlayerLoop::PumpEvents(World& world, SdlWindow& window) {
 PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
     _current = this;
     PlayerSummary summary;
+    // Before the window: the video layer then leaves these signals to us.
+    const StopSignals signals;
     std::unique_ptr<SdlWindow> window;
     const bool needPixels = !_options.headless || !_options.screenshot.empty();
     if (needPixels) {
@@ -123,6 +153,12 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         int32_t appliedVSync = shown && window->VSync() ? 1 : 0;
         int64_t frames = 0;
         while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
+            if (stopSignal != 0) {
+                summary.stopSignal = stopSignal;
+                Log::Warning("Stopped by signal " + std::to_string(summary.stopSignal) + ": quitting and saving.");
+                world.RequestQuit(128 + summary.stopSignal);
+                break;
+            }
             if (window != nullptr && PumpEvents(world, *window)) {
                 // In the background the game runs no frames; wake now and then to read events.
                 if (world.QuitRequested()) break;

@@ -37,6 +37,9 @@ struct PlayerSummary {
     int32_t lastFrameDrawCalls = 0;
     std::string renderer;  // "opengl" or "null"
     int32_t exitCode = 0;
+    // SIGTERM, SIGINT or SIGHUP ended the run (0 if none): the game still quit in order, saving
+    // as at any quit, and the exit code is 128 + the signal, as a shell reports a killed program.
+    int32_t stopSignal = 0;
 };
 
 // The platform's main loop: makes the window and its OpenGL context (or none), the world on the
