@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "engine/base/Errors.h"
@@ -89,6 +90,8 @@ template <class F>
 void World::CallHook(Component& c, F&& call) {
     try {
         call();
+    } catch (const std::bad_alloc&) {
+        throw;  // no hook can go on without memory; the player loop ends the program
     } catch (const std::exception& e) {
         Log::Exception(e, &c);
     } catch (...) {

@@ -4,7 +4,10 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -147,69 +150,77 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         RenderSystem& renderer = RenderSystem::Of(world);
         if (window != nullptr) renderer.SetBackend(std::make_unique<GlRenderBackend>());
         summary.renderer = std::string(renderer.Backend().Name());
-        setup(world);
+        // Out of memory anywhere in the run ends it at once (below).
+        try {
+            setup(world);
 
-        FrameLimiter limiter;
-        int32_t appliedVSync = shown && window->VSync() ? 1 : 0;
-        int64_t frames = 0;
-        while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
-            if (stopSignal != 0) {
-                summary.stopSignal = stopSignal;
-                Log::Warning("Stopped by signal " + std::to_string(summary.stopSignal) + ": quitting and saving.");
-                world.RequestQuit(128 + summary.stopSignal);
-                break;
-            }
-            if (window != nullptr && PumpEvents(world, *window)) {
-                // In the background the game runs no frames; wake now and then to read events.
-                if (world.QuitRequested()) break;
-                SDL_WaitEventTimeout(nullptr, 100);
-                continue;
-            }
-            if (world.QuitRequested()) break;  // the window was closed
-            if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
-            if (_options.frameDelta)
-                manualClock.Advance(_options.frameDelta(frames));
-            else if (_options.fixedDeltaTime > 0)
-                manualClock.Advance(_options.fixedDeltaTime);
-            world.Frame();
-            ++frames;
-            if (shown) {
-                int32_t w = 0, h = 0;
-                window->DrawableSize(w, h);
-                renderer.Present(w, h);
-                window->Swap();
-                const int32_t vsync = world.App().vSyncCount > 0 ? 1 : 0;
-                if (vsync != appliedVSync) {
-                    window->SetVSync(vsync != 0);
-                    appliedVSync = vsync;
+            FrameLimiter limiter;
+            int32_t appliedVSync = shown && window->VSync() ? 1 : 0;
+            int64_t frames = 0;
+            while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
+                if (stopSignal != 0) {
+                    summary.stopSignal = stopSignal;
+                    Log::Warning("Stopped by signal " + std::to_string(summary.stopSignal) + ": quitting and saving.");
+                    world.RequestQuit(128 + summary.stopSignal);
+                    break;
                 }
-                // With vertical sync the swap paces the loop; otherwise the target frame rate
-                // does (the desktop default is 60 so an idle game does not spin a core).
-                int32_t target = world.App().targetFrameRate;
-                if (window->VSync())
-                    target = 0;
-                else if (target <= 0)
-                    target = 60;
-                limiter.SetTarget(target);
-                const double wait = limiter.Wait(systemClock.MonotonicSeconds());
-                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                if (window != nullptr && PumpEvents(world, *window)) {
+                    // In the background the game runs no frames; wake now and then to read events.
+                    if (world.QuitRequested()) break;
+                    SDL_WaitEventTimeout(nullptr, 100);
+                    continue;
+                }
+                if (world.QuitRequested()) break;  // the window was closed
+                if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
+                if (_options.frameDelta)
+                    manualClock.Advance(_options.frameDelta(frames));
+                else if (_options.fixedDeltaTime > 0)
+                    manualClock.Advance(_options.fixedDeltaTime);
+                world.Frame();
+                ++frames;
+                if (shown) {
+                    int32_t w = 0, h = 0;
+                    window->DrawableSize(w, h);
+                    renderer.Present(w, h);
+                    window->Swap();
+                    const int32_t vsync = world.App().vSyncCount > 0 ? 1 : 0;
+                    if (vsync != appliedVSync) {
+                        window->SetVSync(vsync != 0);
+                        appliedVSync = vsync;
+                    }
+                    // With vertical sync the swap paces the loop; otherwise the target frame rate
+                    // does (the desktop default is 60 so an idle game does not spin a core).
+                    int32_t target = world.App().targetFrameRate;
+                    if (window->VSync())
+                        target = 0;
+                    else if (target <= 0)
+                        target = 60;
+                    limiter.SetTarget(target);
+                    const double wait = limiter.Wait(systemClock.MonotonicSeconds());
+                    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                }
             }
-        }
-        if (!_options.screenshot.empty()) {
-            try {
-                WritePng(_options.screenshot, renderer.ReadScreenPixels());
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Screenshot failed: ") + e.what());
-                summary.exitCode = 1;
+            if (!_options.screenshot.empty()) {
+                try {
+                    WritePng(_options.screenshot, renderer.ReadScreenPixels());
+                } catch (const std::exception& e) {
+                    Log::Error(std::string("Screenshot failed: ") + e.what());
+                    summary.exitCode = 1;
+                }
             }
+            if (_options.beforeShutdown) _options.beforeShutdown(world);
+            summary.frames = frames;
+            summary.simulatedSeconds = world.GetTime().time;
+            summary.drawCalls = renderer.TotalDrawCalls();
+            summary.lastFrameDrawCalls = renderer.LastFrameStats().drawCalls;
+            world.Shutdown();
+            if (summary.exitCode == 0) summary.exitCode = world.ExitCode();
+        } catch (const std::bad_alloc&) {
+            // Quitting in order would run the quit hooks, which would save a state made half-way:
+            // leave at once, the store as it was.
+            std::fputs("Out of memory: the game stops without saving.\n", stderr);
+            std::_Exit(OutOfMemoryExitCode);
         }
-        if (_options.beforeShutdown) _options.beforeShutdown(world);
-        summary.frames = frames;
-        summary.simulatedSeconds = world.GetTime().time;
-        summary.drawCalls = renderer.TotalDrawCalls();
-        summary.lastFrameDrawCalls = renderer.LastFrameStats().drawCalls;
-        world.Shutdown();
-        if (summary.exitCode == 0) summary.exitCode = world.ExitCode();
     }
     _current = nullptr;
     return summary;

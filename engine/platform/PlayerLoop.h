@@ -64,6 +64,10 @@ public:
     using KeyHook = std::function<void(KeyCode, bool pressed)>;
     void AddKeyHook(KeyHook hook) { _keyHooks.push_back(std::move(hook)); }
 
+    // Out of memory during a run ends the process at once with this code, without the quit hooks
+    // (which save): a state made half-way must not replace the stored one.
+    static constexpr int OutOfMemoryExitCode = 3;
+
     // `setup` prepares the world (build scenes, data folder, the first scene) before the first
     // frame. Throws EngineError when a screenshot was asked for and no OpenGL context can be had.
     PlayerSummary Run(const std::function<void(World&)>& setup);

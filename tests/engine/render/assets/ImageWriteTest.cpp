@@ -1,5 +1,3 @@
-#include "engine/render/assets/Image.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/base/Errors.h"
+#include "engine/render/assets/Image.h"
 
 namespace engine {
 namespace {
