@@ -1,10 +1,8 @@
 // gear-runner: opens the first scene of the build settings in a window, or runs it headless.
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -13,8 +11,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/DemoScene.h"
 #include "engine/audio/AudioSystem.h"
@@ -114,16 +110,8 @@ std::filesystem::path FindScene(const std::string& name, std::string& problem) {
 // an unusable folder or one another running game holds is refused up front.
 std::unique_ptr<engine::PreferencesStore> OpenStore(const std::filesystem::path& folder, std::string& problem) {
     const std::string shown = engine::Shorten(folder.string());
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-        problem = "cannot use the data folder '" + shown + "'" + (ec ? ": " + ec.message() : ": it is not a folder") +
-                  "; nothing could be saved there";
-        return nullptr;
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        problem = "cannot write to the data folder '" + shown + "': " + std::strerror(errno) +
-                  "; nothing could be saved there";
+    if (const std::string why = engine::desktop::PrepareWritableFolder(folder); !why.empty()) {
+        problem = "cannot use the data folder '" + shown + "': " + why + "; nothing could be saved there";
         return nullptr;
     }
     auto store = std::make_unique<engine::PreferencesStore>(folder / engine::PrefsSystem::FileName);

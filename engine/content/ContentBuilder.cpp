@@ -1,6 +1,8 @@
 #include "engine/content/ContentBuilder.h"
 
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -440,6 +442,17 @@ void ContentBuilder::CheckAsset(const std::string& path, const std::type_info& t
         if (!Exists(file))
             Fail(ctx, "there is no " + detail::ShortTypeName(type) + " at resource path '" + path + "' (" +
                           file.string() + " does not exist)");
+        if (type == typeid(Template)) return;
+        // Loaded now, into the cache the first use reads: a damaged file (a WAV, a controller) is
+        // this file's error at this place, not an exception logged at every use.
+        try {
+            _cache.LoadAsset(type, path);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            Fail(ctx,
+                 "the " + detail::ShortTypeName(type) + " at resource path '" + path + "' cannot be read: " + e.what());
+        }
     }
 }
 

@@ -108,6 +108,40 @@ TEST(JsonFiles, ThingsThatAreNotFilesAreNamedAsSuch) {
     std::filesystem::remove_all(dir);
 }
 
+// Damaged sound and controller files once loaded "fine" and logged an exception at every use.
+TEST(DamagedAssets, AreRefusedWhenTheSceneLoadsNamingTheFieldAndTheFile) {
+    engine::testing::TestWorld world;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gr-assets-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "resources" / "Sounds");
+    std::filesystem::create_directories(root / "resources" / "Animation");
+    std::ofstream(root / "resources" / "Sounds" / "Broken.wav") << "RIFF\x10\0\0\0WAVEfmt garbage";
+    std::ofstream(root / "resources" / "Animation" / "Broken.controller.json") << "{\"layers\": 3}";
+    AssetDirectory::SetRoot(root);
+    struct Case {
+        const char* component;
+        const char* field;
+        const char* path;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"AudioSource", "_clip", "Sounds/Broken", "Broken.wav"},
+                          Case{"Animator", "_controller", "Animation/Broken", "Broken.controller.json"}}) {
+        const std::string scene = std::string("{\"objects\": [{\"name\": \"a\", \"components\": [{\"type\": \"") +
+                                  c.component + "\", \"fields\": {\"" + c.field + "\": \"" + c.path + "\"}}]}]}";
+        try {
+            SceneLoader::LoadText(scene, "scene.json");
+            ADD_FAILURE() << c.path << " loaded";
+        } catch (const ParseError& e) {
+            EXPECT_EQ(e.Location(), std::string("/objects/0/components/0/fields/") + c.field) << e.what();
+            EXPECT_NE(e.Problem().find("cannot be read"), std::string::npos) << e.what();
+            EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(world.GetWorld().ActiveScene().RootCount(), 0u);
+    }
+    AssetDirectory::ResetRoot();
+    std::filesystem::remove_all(root);
+}
+
 TEST(Messages, QuotedTextIsCutInTheMiddleOnACharacterBoundary) {
     EXPECT_EQ(Shorten("short"), "short");
     const std::string cut =
