@@ -292,7 +292,7 @@ int Run(int argc, char** argv) {
         return 1;
     }
     if (summary.stopSignal != 0)
-        std::fprintf(stderr, "%s: stopped by signal %d; the game saved and quit\n", Program, summary.stopSignal);
+        std::fprintf(stderr, "%s: stopped by signal %d; the game quit in order\n", Program, summary.stopSignal);
     report.frames = summary.frames;
     report.simulatedSeconds = summary.simulatedSeconds;
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -87,7 +87,7 @@ with tempfile.TemporaryDirectory() as tmp:
         # Tiny steps: the level's clock would take minutes of frames to run out.
         game = subprocess.Popen([program, "--headless", "--fixed-dt", "0.0001", "--frames", "100000000",
                                  "--data-dir", folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        time.sleep(1.5)
+        time.sleep(8 if sanitized else 1.5)  # into the play, past the scene's load
         game.send_signal(sig)
         out, err = game.communicate(timeout=60)
         saved = os.path.exists(os.path.join(folder, "preferences.dat"))

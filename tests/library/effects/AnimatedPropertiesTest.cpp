@@ -6,6 +6,7 @@
 
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -64,9 +65,10 @@ TEST(AnimatedPropertiesTest, ColorOverTimeLoopsByWholeDurationsAndPutsTheStartCo
     EXPECT_EQ(sprite.GetColor(), Color(0.5f, 0.5f, 0.5f, 1)) << "disabling applies the start colour";
 
     engine::SceneObject& bare = c.world.Create("Bare");
-    auto& orphan = bare.AddComponent<ColorOverTime>();
+    // Watched through a weak reference: the component itself is freed when it goes.
+    const engine::Ref<ColorOverTime> orphan(bare.AddComponent<ColorOverTime>());
     c.world.Step();
-    EXPECT_FALSE(orphan.IsAlive()) << "nothing to colour: the component goes";
+    EXPECT_EQ(orphan.Get(), nullptr) << "nothing to colour: the component goes";
 }
 
 TEST(AnimatedPropertiesTest, SizeOverTimeScalesFromTheCreationScale) {
