@@ -346,6 +346,18 @@ void World::ReleaseDestroyed() {
     }
     _componentsToCompact.clear();
     _graveyard.clear();
+    ReleaseRetiredScenes();
+}
+
+// A scene replaced by a load is kept while objects may still name it; once the graveyard is empty
+// and no object names it, it goes. Kept for ever, every reload would add one.
+void World::ReleaseRetiredScenes() {
+    if (_retiredScenes.empty()) return;
+    std::erase_if(_retiredScenes, [this](const std::unique_ptr<Scene>& scene) {
+        for (const auto& o : _objects)
+            if (o->_scene == scene.get()) return false;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- the frame
