@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/DemoScene.h"
@@ -27,6 +31,8 @@
 #include "engine/platform/NotificationService.h"
 #include "engine/platform/PlayerLoop.h"
 #include "engine/platform/SdlInput.h"
+#include "engine/prefs/PreferencesStore.h"
+#include "engine/prefs/PrefsSystem.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
 #include "game/flow/LevelSession.h"
@@ -112,9 +118,54 @@ std::optional<int32_t> TakeLevel(std::vector<std::string>& arguments) {
     return level;
 }
 
+// A scene named on the command line: a file as given, or one in the assets folder. Empty, with
+// the problem, when there is none or it cannot be looked at (a name too long, a loop of links, a
+// folder without search permission).
+std::filesystem::path FindScene(const std::string& name, std::string& problem) {
+    std::vector<std::filesystem::path> candidates{name};
+    try {
+        candidates.push_back(engine::AssetDirectory::File(name));
+    } catch (const std::exception&) {
+    }
+    for (const std::filesystem::path& candidate : candidates) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(candidate, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            problem = "cannot open the scene file '" + engine::Shorten(candidate.string()) + "': " + ec.message();
+            return {};
+        }
+        if (std::filesystem::is_directory(status)) {
+            problem = "'" + engine::Shorten(candidate.string()) + "' is a folder, not a scene file";
+            return {};
+        }
+        if (std::filesystem::exists(status)) return candidate;
+    }
+    problem = "there is no scene file '" + engine::Shorten(name) + "' (nor " +
+              engine::Shorten(candidates.back().string()) + ")";
+    return {};
+}
+
+// The store in the data folder, made (with the folder) and loaded before the game starts, so that
+// an unusable folder or one another running game holds is refused up front.
+std::unique_ptr<engine::PreferencesStore> OpenStore(const std::filesystem::path& folder, std::string& problem) {
+    const std::string shown = engine::Shorten(folder.string());
+    if (const std::string why = engine::desktop::PrepareWritableFolder(folder); !why.empty()) {
+        problem = "cannot use the data folder '" + shown + "': " + why + "; nothing could be saved there";
+        return nullptr;
+    }
+    auto store = std::make_unique<engine::PreferencesStore>(folder / engine::PrefsSystem::FileName);
+    const auto loaded = store->Load();
+    if (loaded.status == engine::PreferencesStore::LoadStatus::Locked) {
+        problem = "another running game uses the data folder '" + shown +
+                  "'; close it first, or give this one another --data-dir";
+        return nullptr;
+    }
+    return store;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     engine::LaunchOptions options;
     std::optional<game::AutoplayMode> autoplay;
     std::optional<int32_t> level;
@@ -147,22 +198,37 @@ int main(int argc, char** argv) {
     const bool demo = options.scene && *options.scene == "demo";
     std::filesystem::path sceneFile;
     if (options.scene && !demo) {
-        sceneFile = *options.scene;
-        if (!std::filesystem::exists(sceneFile)) sceneFile = engine::AssetDirectory::File(*options.scene);
-        if (!std::filesystem::exists(sceneFile)) {
-            std::fprintf(stderr, "%s: there is no scene file '%s' (nor %s)\n", Program, options.scene->c_str(),
-                         sceneFile.string().c_str());
+        std::string problem;
+        sceneFile = FindScene(*options.scene, problem);
+        if (sceneFile.empty()) {
+            std::fprintf(stderr, "%s: %s\n", Program, problem.c_str());
             return 1;
         }
     }
-    // No build settings at all (a bare checkout without assets) still shows the demo scene; broken
-    // ones are an error.
+    // The build settings are the game: without them (or the assets folder) only the demo scene,
+    // asked for by name, can run.
     const engine::BuildSettings* build = nullptr;
-    if (std::filesystem::exists(engine::AssetDirectory::File("build.json"))) {
+    if (!demo) {
+        std::error_code ec;
+        const std::filesystem::path assets = engine::AssetDirectory::Root();
+        if (!std::filesystem::is_directory(assets, ec)) {
+            std::fprintf(stderr, "%s: there is no assets folder at %s (set GR_ASSETS_DIR, or --scene demo)\n", Program,
+                         engine::Shorten(assets.string()).c_str());
+            return 1;
+        }
+        if (!std::filesystem::exists(engine::AssetDirectory::File("build.json"), ec)) {
+            std::fprintf(stderr, "%s: the assets folder %s has no build.json (the build settings)\n", Program,
+                         engine::Shorten(assets.string()).c_str());
+            return 1;
+        }
         try {
             build = &engine::BuildSettings::Current();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", Program, e.what());
+            return 1;
+        }
+        if (sceneFile.empty() && build->Scenes().empty()) {
+            std::fprintf(stderr, "%s: the build settings list no scene\n", Program);
             return 1;
         }
     }
@@ -171,6 +237,17 @@ int main(int argc, char** argv) {
     const std::filesystem::path dataDir =
         options.dataDir ? *options.dataDir
                         : engine::desktop::DefaultPersistentDataPath(defaults.companyName, defaults.productName);
+    // A data folder that cannot be used is refused before the game starts: playing on without
+    // saving would lose the player's progress without a word.
+    std::unique_ptr<engine::PreferencesStore> store;
+    {
+        std::string problem;
+        store = OpenStore(dataDir, problem);
+        if (!store) {
+            std::fprintf(stderr, "%s: %s\n", Program, problem.c_str());
+            return 2;
+        }
+    }
 
     engine::PlayerOptions player;
     player.headless = options.headless;
@@ -238,6 +315,7 @@ int main(int argc, char** argv) {
             app.openUrl = [](std::string_view url) { return engine::desktop::OpenUrl(url); };
             app.probeReachability = [] { return engine::desktop::DetectReachability(); };
             app.reachability = engine::desktop::DetectReachability();
+            engine::PrefsSystem::Of(world).SetStore(std::move(store));
             if (build != nullptr) build->ApplyTo(world);
             engine::ScreenState& screen = world.GetScreen();
             if (options.resolution) {
@@ -265,13 +343,9 @@ int main(int argc, char** argv) {
             if (!sceneFile.empty()) {
                 world.SetBuildScenes({{sceneFile.stem().string(),
                                        [sceneFile](engine::Scene&) { engine::SceneLoader::LoadForPlay(sceneFile); }}});
-            } else if (!demo && build != nullptr && !build->Scenes().empty() &&
-                       std::filesystem::exists(engine::AssetDirectory::File(build->Scenes()[0]))) {
-                // The first scene of the build settings.
+            } else if (!demo) {
+                // The first scene of the build settings (a missing one fails to load, by name).
             } else {
-                // Until the game's own scenes exist, the demo scene shows the renderer.
-                if (!demo)
-                    engine::Log::Info("The build's first scene is not there yet: showing the demo scene instead.");
                 world.SetBuildScenes({{"Demo", app::BuildDemoScene}});
             }
             // Headless runs stop a moment after the end screen; a window waits for the restart.
@@ -288,9 +362,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", Program, e.what());
         return 1;
     }
+    if (summary.stopSignal != 0)
+        std::fprintf(stderr, "%s: stopped by signal %d; the game quit in order\n", Program, summary.stopSignal);
     report.frames = summary.frames;
     report.simulatedSeconds = summary.simulatedSeconds;
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s\n", report.ToJson().c_str());
     return summary.exitCode;
+}
+
+int main(int argc, char** argv) {
+    // Out of memory anywhere (a scene too big for the device, an address-space limit) ends the
+    // run with a message, before any quit hook could save a half-made state over the store.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("gear-runner: out of memory; nothing was saved\n", stderr);
+        std::_Exit(engine::PlayerLoop::OutOfMemoryExitCode);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", Program, engine::Shorten(e.what(), 4 * engine::QuotedTextLimit).c_str());
+        return 1;
+    }
 }

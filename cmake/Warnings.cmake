@@ -1,7 +1,11 @@
 # Warning flags for our own targets; third-party headers come in as SYSTEM includes. The header
 # check (cmake/Checks.cmake) compiles with the same list.
-set(GR_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
-  -Werror=return-type)
+set(GR_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Werror=return-type)
+# The sanitizer pass builds with clang (for its fuzzer), which spells the local-shadow warning
+# differently; the gcc pass keeps checking it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND GR_WARNING_FLAGS -Wshadow=local)
+endif()
 if(GR_WERROR)
   list(APPEND GR_WARNING_FLAGS -Werror)
 endif()

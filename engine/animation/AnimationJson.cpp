@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,20 +10,6 @@
 namespace engine::animjson {
 
 namespace {
-
-std::string LineAndColumn(std::string_view text, std::size_t byte) {
-    byte = std::min(byte, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("line {}, column {}", line, column);
-}
 
 std::string_view TypeName(const Json& v) {
     if (v.is_null()) return "null";
@@ -46,29 +30,13 @@ std::string Member(const std::string& location, const char* key) {
 
 std::string Element(const std::string& location, std::size_t index) { return fmt::format("{}[{}]", location, index); }
 
-std::string ReadTextFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ParseError(path.string(), "", "the file cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ParseError(path.string(), "", "the file cannot be read");
-    return text.str();
-}
+std::string ReadTextFile(const std::filesystem::path& path) { return json::ReadTextFile(path); }
 
 void Reader::Fail(const std::string& location, const std::string& problem) const {
     throw ParseError(_source, location, problem);
 }
 
-Json Reader::Parse(std::string_view text) const {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const json::UnorderedJson::parse_error& e) {
-        // The library's message names the byte; people look for lines.
-        std::string problem = e.what();
-        if (const auto at = problem.find("syntax error"); at != std::string::npos) problem = problem.substr(at);
-        Fail(LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1), problem);
-    }
-}
+Json Reader::Parse(std::string_view text) const { return json::ParseUnordered(text, _source); }
 
 void Reader::CheckObject(const Json& value, const std::string& location,
                          std::initializer_list<const char*> allowed) const {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -156,12 +154,7 @@ struct MixerReader {
 
 std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::string_view sourceName) {
     const MixerReader r{std::string(sourceName)};
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const json::UnorderedJson::parse_error& e) {
-        r.Fail(fmt::format("byte {}", e.byte), e.what());
-    }
+    const Json root = json::ParseUnordered(text, r.source);
     if (!root.is_object()) r.Fail("", "expected an object");
     for (const auto& item : root.items())
         if (item.key() != "name" && item.key() != "master" && item.key() != "exposed")
@@ -190,11 +183,7 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(std::string_view text, std::str
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ParseError(path.string(), "", "the file cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return FromJson(text.str(), path.string());
+    return FromJson(json::ReadTextFile(path), path.string());
 }
 
 }  // namespace engine

@@ -1,9 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+// Outside text quoted in a message (a path, a value, an argument) is cut to this many bytes: a
+// 100 MB argument must not become a 100 MB log line.
+constexpr std::size_t QuotedTextLimit = 200;
+
+// The text itself when short; otherwise its start and end around the number of bytes left out.
+inline std::string Shorten(std::string_view text, std::size_t limit = QuotedTextLimit) {
+    if (text.size() <= limit) return std::string(text);
+    // Cuts fall between UTF-8 sequences, so the message stays valid text.
+    const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    std::size_t head = limit * 3 / 4;
+    std::size_t tailStart = text.size() - (limit - head);
+    while (head > 0 && continuation(head)) --head;
+    while (tailStart < text.size() && continuation(tailStart)) ++tailStart;
+    return std::string(text.substr(0, head)) + "...(" + std::to_string(tailStart - head) + " bytes)..." +
+           std::string(text.substr(tailStart));
+}
 
 // The error kinds the game reports by exception. The frame loop catches whatever escapes a hook,
 // logs it at exception level and carries on with the next callee.
@@ -47,9 +66,10 @@ public:
 
 private:
     static std::string Compose(const std::string& source, const std::string& location, const std::string& problem) {
-        std::string text = source.empty() ? std::string("<text>") : source;
-        if (!location.empty()) text += " at " + location;
-        return text + ": " + problem;
+        // Each part is cut on its own, so a huge file name cannot push the problem out of view.
+        std::string text = source.empty() ? std::string("<text>") : Shorten(source);
+        if (!location.empty()) text += " at " + Shorten(location);
+        return text + ": " + Shorten(problem, 4 * QuotedTextLimit);
     }
 
     std::string _source;

@@ -1,6 +1,8 @@
 #include "engine/content/ContentBuilder.h"
 
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -32,6 +34,13 @@ bool ReadFlag(const Json& value, json::ReadContext& ctx) {
     if (!value.is_boolean()) Expected(ctx, "true or false", value);
     return value.get<bool>();
 }
+
+// Objects may nest this deep, counting through the templates they place: building, cloning and
+// destroying walk the hierarchy recursively, and no level needs more than a few dozen.
+constexpr int MaxObjectDepth = 100;
+// Template instances are built by builders of their own, so the depth is counted per thread
+// rather than per builder.
+thread_local int objectDepth = 0;
 
 bool Exists(const std::filesystem::path& p) {
     std::error_code ec;
@@ -71,6 +80,15 @@ void ContentBuilder::BuildList(const Json& list, Transform* parent) {
 
 SceneObject& ContentBuilder::Build(const Json& entry, Transform* parent) {
     if (!entry.is_object()) Expected(_ctx, "an object entry", entry);
+    if (objectDepth >= MaxObjectDepth)
+        Fail(_ctx, "objects nest deeper than " + std::to_string(MaxObjectDepth) +
+                       " levels (children and placed templates together)");
+    struct Deeper {
+        Deeper() { ++objectDepth; }
+        ~Deeper() { --objectDepth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+    } deeper;
     return entry.contains("template") ? BuildInstance(entry, parent) : BuildPlain(entry, parent);
 }
 
@@ -424,6 +442,17 @@ void ContentBuilder::CheckAsset(const std::string& path, const std::type_info& t
         if (!Exists(file))
             Fail(ctx, "there is no " + detail::ShortTypeName(type) + " at resource path '" + path + "' (" +
                           file.string() + " does not exist)");
+        if (type == typeid(Template)) return;
+        // Loaded now, into the cache the first use reads: a damaged file (a WAV, a controller) is
+        // this file's error at this place, not an exception logged at every use.
+        try {
+            _cache.LoadAsset(type, path);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            Fail(ctx,
+                 "the " + detail::ShortTypeName(type) + " at resource path '" + path + "' cannot be read: " + e.what());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "engine/base/Errors.h"
@@ -90,6 +91,8 @@ template <class F>
 void World::CallHook(Component& c, F&& call) {
     try {
         call();
+    } catch (const std::bad_alloc&) {
+        throw;  // no hook can go on without memory; the player loop ends the program
     } catch (const std::exception& e) {
         Log::Exception(e, &c);
     } catch (...) {
@@ -342,6 +345,18 @@ void World::ReleaseDestroyed() {
     }
     _componentsToCompact.clear();
     _graveyard.clear();
+    ReleaseRetiredScenes();
+}
+
+// A scene replaced by a load is kept while objects may still name it; once the graveyard is empty
+// and no object names it, it goes. Kept for ever, every reload would add one.
+void World::ReleaseRetiredScenes() {
+    if (_retiredScenes.empty()) return;
+    std::erase_if(_retiredScenes, [this](const std::unique_ptr<Scene>& scene) {
+        for (const auto& o : _objects)
+            if (o->_scene == scene.get()) return false;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- the frame

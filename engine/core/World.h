@@ -200,6 +200,7 @@ private:
     std::unique_ptr<Scene> _survivors;
     std::unique_ptr<Scene> _prototypes;
     std::vector<std::unique_ptr<Scene>> _retiredScenes;
+    void ReleaseRetiredScenes();
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<SceneDefinition> _buildScenes;
     int32_t _pendingScene = -1;

@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -15,6 +18,16 @@ namespace {
 
 constexpr std::string_view Header = "gear-runner-input";
 constexpr int FormatVersion = 1;
+
+// What a real device can produce; a record past these is damaged or made up, and would crawl,
+// freeze the clock or exhaust the graphics driver in a replay.
+constexpr int32_t MaxScreenSide = 8192;  // pixels: past the biggest display, far past a phone
+constexpr double MaxFrameSeconds = 10;   // as --fixed-dt allows
+constexpr int32_t MaxFingerId = 63;      // touch ids a phone hands out, with the debug ones
+constexpr int32_t MaxMouseButton = 15;
+constexpr std::size_t MaxEventsPerFrame = 256;
+constexpr float MaxCoordinate = 4 * MaxScreenSide;  // pixels, off-screen drags included
+constexpr std::uintmax_t MaxRecordBytes = 256u << 20;
 
 // Shortest text that reads back to the same float/double.
 std::string Number(double value) { return fmt::format("{}", value); }
@@ -125,6 +138,9 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
             const int32_t w = r.Read<int32_t>(1, "width");
             const int32_t h = r.Read<int32_t>(2, "height");
             if (w <= 0 || h <= 0) r.Fail("the screen size must be positive");
+            if (w > MaxScreenSide || h > MaxScreenSide)
+                r.Fail(fmt::format("the screen size {}x{} is larger than a device's ({} pixels a side at most)", w, h,
+                                   MaxScreenSide));
             record.SetScreenSize(w, h);
         } else if (key == "frame") {
             r.Expect(3, "frame INDEX SECONDS");
@@ -134,14 +150,26 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
                                    static_cast<int64_t>(record._frames.size()) - 1));
             const double dt = r.Read<double>(2, "frame time");
             if (dt < 0) r.Fail("the frame time must not be negative");
+            if (dt > MaxFrameSeconds)
+                r.Fail(fmt::format("the frame time {} is longer than {} seconds", dt, MaxFrameSeconds));
             record.AddFrame(dt);
         } else if (key == "touch" || key == "button" || key == "move" || key == "scroll" || key == "key" ||
                    key == "pause") {
             if (record._frames.empty()) r.Fail(fmt::format("\"{}\" before the first \"frame\" line", key));
+            if (record._frames.back().events.size() >= MaxEventsPerFrame)
+                r.Fail(fmt::format("more than {} input events in one frame", MaxEventsPerFrame));
+            const auto coordinate = [&](std::size_t index, std::string_view what) {
+                const float v = r.Read<float>(index, what);
+                if (std::fabs(v) > MaxCoordinate)
+                    r.Fail(fmt::format("{} {} is far outside any screen (at most {} pixels)", what, v, MaxCoordinate));
+                return v;
+            };
             InputEvent e;
             if (key == "touch") {
                 r.Expect(5, "touch FINGER PHASE X Y");
                 const auto finger = r.Read<int32_t>(1, "finger id");
+                if (finger < 0 || finger > MaxFingerId)
+                    r.Fail(fmt::format("finger id {} is outside 0 to {}", finger, MaxFingerId));
                 const std::string_view phaseName = r.words[2];
                 TouchPhase phase = TouchPhase::Began;
                 bool found = false;
@@ -151,17 +179,19 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
                 if (!found)
                     r.Fail(fmt::format("unknown touch phase \"{}\" (began, moved, stationary, ended, cancelled)",
                                        phaseName));
-                e = InputEvent::MakeTouch(finger, phase, r.Read<float>(3, "x"), r.Read<float>(4, "y"));
+                e = InputEvent::MakeTouch(finger, phase, coordinate(3, "x"), coordinate(4, "y"));
             } else if (key == "button") {
                 r.Expect(5, "button BUTTON down|up X Y");
                 const auto button = r.Read<int32_t>(1, "button");
+                if (button < 0 || button > MaxMouseButton)
+                    r.Fail(fmt::format("button {} is outside 0 to {}", button, MaxMouseButton));
                 const std::string_view state = r.words[2];
                 if (state != "down" && state != "up")
                     r.Fail(fmt::format("button state \"{}\" is not down or up", state));
-                e = InputEvent::MakeMouseButton(button, state == "down", r.Read<float>(3, "x"), r.Read<float>(4, "y"));
+                e = InputEvent::MakeMouseButton(button, state == "down", coordinate(3, "x"), coordinate(4, "y"));
             } else if (key == "move") {
                 r.Expect(3, "move X Y");
-                e = InputEvent::MakeMouseMove(r.Read<float>(1, "x"), r.Read<float>(2, "y"));
+                e = InputEvent::MakeMouseMove(coordinate(1, "x"), coordinate(2, "y"));
             } else if (key == "key") {
                 r.Expect(3, "key CODE down|up");
                 const auto code = r.Read<int32_t>(1, "key code");
@@ -175,7 +205,7 @@ InputRecord InputRecord::FromText(std::string_view text, std::string_view source
                 e = InputEvent::MakePause(state == "on");
             } else {
                 r.Expect(3, "scroll DX DY");
-                e = InputEvent::MakeMouseScroll(r.Read<float>(1, "dx"), r.Read<float>(2, "dy"));
+                e = InputEvent::MakeMouseScroll(coordinate(1, "dx"), coordinate(2, "dy"));
             }
             record._frames.back().events.push_back(e);
         } else if (key == "end") {
@@ -207,6 +237,13 @@ void InputRecord::Save(const std::filesystem::path& path) const {
 }
 
 InputRecord InputRecord::Load(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw EngineError("Cannot read the input record " + Shorten(path.string()) + ": " +
+                          (ec ? ec.message() : std::string("it is not a regular file")));
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > MaxRecordBytes)
+        throw EngineError("Cannot read the input record " + Shorten(path.string()) + ": " + std::to_string(size) +
+                          " bytes is more than a record may have");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EngineError("Cannot read the input record " + path.string());
     std::ostringstream text;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -43,7 +44,9 @@ void* Allocate(size_t size) {
     }
     const std::size_t body = sizeClass < Classes ? (sizeClass + 1) * Step : size;
     auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + body));
-    if (header == nullptr) return nullptr;
+    // The backend uses what it is given unchecked: a null block would be a crash somewhere inside
+    // it. Out of memory is the program's to report, so it leaves here as bad_alloc.
+    if (header == nullptr) throw std::bad_alloc();
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     header->tag = Tag;
     header->sizeClass = sizeClass < Classes ? sizeClass : Unpooled;

@@ -158,6 +158,15 @@ bool FindOnPath(const std::string& program) {
 
 }  // namespace
 
+std::string PrepareWritableFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
 std::filesystem::path DefaultPersistentDataPath(std::string_view company, std::string_view product) {
     if (const char* overridden = NonEmptyEnv("GR_DATA_DIR")) {
         return overridden;

@@ -22,6 +22,9 @@ namespace engine::desktop {
 // Empty variables count as unset. A '/' in a name becomes '_', and an empty, "." or ".." name
 // becomes "_", so the names cannot climb out of the data folder. The folder is not created.
 std::filesystem::path DefaultPersistentDataPath(std::string_view company, std::string_view product);
+// Makes the folder (and its parents) if needed; empty when files can be made in it, otherwise what
+// stands in the way ("Permission denied", "it is not a folder").
+std::string PrepareWritableFolder(const std::filesystem::path& folder);
 
 // Opens a web address with the system opener (xdg-open, or the program named by
 // $GR_URL_OPENER). Only http:// and https:// addresses with something after the scheme are

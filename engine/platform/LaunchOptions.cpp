@@ -1,5 +1,6 @@
 #include "engine/platform/LaunchOptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,12 +11,23 @@ namespace engine {
 
 namespace {
 
+// A frame step below this would make no visible progress: a run would seem to hang.
+constexpr double MinFrameSeconds = 1e-4;
+constexpr double MaxFrameSeconds = 10;
+
+// strtoll and strtod skip leading blanks and take signs and hex; a number here is plain digits.
+bool PlainNumber(const std::string& text) {
+    return !text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) != 0 || text.front() == '.');
+}
+
 int64_t ParseCount(const std::string& option, const std::string& text) {
+    if (!PlainNumber(text) || text.find_first_not_of("0123456789") != std::string::npos)
+        throw ArgumentError(option + " needs a whole number of frames above 0, not '" + Shorten(text) + "'");
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || v <= 0)
-        throw ArgumentError(option + " needs a whole number of frames above 0, not '" + text + "'");
+        throw ArgumentError(option + " needs a whole number of frames above 0, not '" + Shorten(text) + "'");
     return v;
 }
 
@@ -23,8 +35,10 @@ double ParseSeconds(const std::string& option, const std::string& text) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || v <= 0 || v > 10)
-        throw ArgumentError(option + " needs seconds per frame above 0 and at most 10, not '" + text + "'");
+    if (!PlainNumber(text) || text.find_first_not_of("0123456789.eE+-") != std::string::npos ||
+        end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || v < MinFrameSeconds ||
+        v > MaxFrameSeconds)
+        throw ArgumentError(option + " needs seconds per frame from 0.0001 to 10, not '" + Shorten(text) + "'");
     return v;
 }
 
@@ -115,7 +129,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
             if (v.empty()) throw ArgumentError(name + " needs a file name");
             (name == "--record" ? o.record : o.replay) = std::filesystem::path(v);
         } else {
-            throw ArgumentError("unknown argument '" + arguments[i] + "'");
+            throw ArgumentError("unknown argument '" + Shorten(arguments[i]) + "'");
         }
     }
     // A replay feeds the recorded stream and drops live input, so there would be nothing to record.

@@ -1,8 +1,13 @@
 #include "engine/platform/PlayerLoop.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -38,6 +43,36 @@ KeyCode PlayerLoop::ToKeyCode(int32_t sdlKey) {
         default: return KeyCode::Unknown;
     }
 }
+
+namespace {
+
+// Set by the handler, read between frames: the handler itself may do nothing but store it.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Turns the stop signals into an orderly quit while a loop runs, and puts the old handlers back.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &action, &_previous[i]);
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &_previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 3> Signals = {SIGTERM, SIGINT, SIGHUP};
+    std::array<struct sigaction, 3> _previous{};
+};
+
+}  // namespace
 
 PlayerLoop::PlayerLoop(PlayerOptions options) : _options(std::move(options)) {}
 
@@ -85,6 +120,8 @@ bool PlayerLoop::ToggleFullscreen() {
 PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
     _current = this;
     PlayerSummary summary;
+    // Before the window: the video layer then leaves these signals to us.
+    const StopSignals signals;
     std::unique_ptr<SdlWindow> window;
     const bool needPixels = !_options.headless || !_options.screenshot.empty();
     if (needPixels) {
@@ -126,73 +163,87 @@ PlayerSummary PlayerLoop::Run(const std::function<void(World&)>& setup) {
         // Without a window nobody sees a frame: the renderer only does what the game observes.
         renderer.SetHeadless(window == nullptr);
         summary.renderer = std::string(renderer.Backend().Name());
-        setup(world);
+        // Out of memory anywhere in the run ends it at once (below).
+        try {
+            setup(world);
 
-        FrameLimiter limiter;
-        int32_t appliedVSync = shown && window->VSync() ? 1 : 0;
-        int64_t frames = 0;
-        while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
-            if (window != nullptr && PumpEvents(world, *window)) {
-                // In the background the game runs no frames; wake now and then to read events.
-                if (world.QuitRequested()) break;
-                SDL_WaitEventTimeout(nullptr, 100);
-                continue;
+            FrameLimiter limiter;
+            int32_t appliedVSync = shown && window->VSync() ? 1 : 0;
+            int64_t frames = 0;
+            while (!world.QuitRequested() && (_options.frames < 0 || frames < _options.frames)) {
+                if (stopSignal != 0) {
+                    summary.stopSignal = stopSignal;
+                    Log::Warning("Stopped by signal " + std::to_string(summary.stopSignal) + ": quitting and saving.");
+                    world.RequestQuit(128 + summary.stopSignal);
+                    break;
+                }
+                if (window != nullptr && PumpEvents(world, *window)) {
+                    // In the background the game runs no frames; wake now and then to read events.
+                    if (world.QuitRequested()) break;
+                    SDL_WaitEventTimeout(nullptr, 100);
+                    continue;
+                }
+                if (world.QuitRequested()) break;  // the window was closed
+                if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
+                if (_options.frameDelta)
+                    manualClock.Advance(_options.frameDelta(frames));
+                else if (_options.fixedDeltaTime > 0)
+                    manualClock.Advance(_options.fixedDeltaTime);
+                world.Frame();
+                ++frames;
+                if (_options.screenshotEvery > 0 && frames % _options.screenshotEvery == 0 && window != nullptr) {
+                    std::filesystem::path file = _options.screenshot;
+                    file.replace_filename(
+                        fmt::format("{}-{:06}{}", file.stem().string(), frames, file.extension().string()));
+                    try {
+                        WritePng(file, renderer.ReadScreenPixels());
+                    } catch (const std::exception& e) {
+                        Log::Error(std::string("Screenshot failed: ") + e.what());
+                    }
+                }
+                if (shown) {
+                    int32_t w = 0, h = 0;
+                    window->DrawableSize(w, h);
+                    renderer.Present(w, h);
+                    window->Swap();
+                    const int32_t vsync = world.App().vSyncCount > 0 ? 1 : 0;
+                    if (vsync != appliedVSync) {
+                        window->SetVSync(vsync != 0);
+                        appliedVSync = vsync;
+                    }
+                    // With vertical sync the swap paces the loop; otherwise the target frame rate
+                    // does (the desktop default is 60 so an idle game does not spin a core).
+                    int32_t target = world.App().targetFrameRate;
+                    if (window->VSync())
+                        target = 0;
+                    else if (target <= 0)
+                        target = 60;
+                    limiter.SetTarget(target);
+                    const double wait = limiter.Wait(systemClock.MonotonicSeconds());
+                    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                }
             }
-            if (world.QuitRequested()) break;  // the window was closed
-            if (shown && !screen.resolutionChanged) window->DrawableSize(screen.width, screen.height);
-            if (_options.frameDelta)
-                manualClock.Advance(_options.frameDelta(frames));
-            else if (_options.fixedDeltaTime > 0)
-                manualClock.Advance(_options.fixedDeltaTime);
-            world.Frame();
-            ++frames;
-            if (_options.screenshotEvery > 0 && frames % _options.screenshotEvery == 0 && window != nullptr) {
-                std::filesystem::path file = _options.screenshot;
-                file.replace_filename(
-                    fmt::format("{}-{:06}{}", file.stem().string(), frames, file.extension().string()));
+            if (!_options.screenshot.empty()) {
                 try {
-                    WritePng(file, renderer.ReadScreenPixels());
+                    WritePng(_options.screenshot, renderer.ReadScreenPixels());
                 } catch (const std::exception& e) {
                     Log::Error(std::string("Screenshot failed: ") + e.what());
+                    summary.exitCode = 1;
                 }
             }
-            if (shown) {
-                int32_t w = 0, h = 0;
-                window->DrawableSize(w, h);
-                renderer.Present(w, h);
-                window->Swap();
-                const int32_t vsync = world.App().vSyncCount > 0 ? 1 : 0;
-                if (vsync != appliedVSync) {
-                    window->SetVSync(vsync != 0);
-                    appliedVSync = vsync;
-                }
-                // With vertical sync the swap paces the loop; otherwise the target frame rate
-                // does (the desktop default is 60 so an idle game does not spin a core).
-                int32_t target = world.App().targetFrameRate;
-                if (window->VSync())
-                    target = 0;
-                else if (target <= 0)
-                    target = 60;
-                limiter.SetTarget(target);
-                const double wait = limiter.Wait(systemClock.MonotonicSeconds());
-                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-            }
+            if (_options.beforeShutdown) _options.beforeShutdown(world);
+            summary.frames = frames;
+            summary.simulatedSeconds = world.GetTime().time;
+            summary.drawCalls = renderer.TotalDrawCalls();
+            summary.lastFrameDrawCalls = renderer.LastFrameStats().drawCalls;
+            world.Shutdown();
+            if (summary.exitCode == 0) summary.exitCode = world.ExitCode();
+        } catch (const std::bad_alloc&) {
+            // Quitting in order would run the quit hooks, which would save a state made half-way:
+            // leave at once, the store as it was.
+            std::fputs("Out of memory: the game stops without saving.\n", stderr);
+            std::_Exit(OutOfMemoryExitCode);
         }
-        if (!_options.screenshot.empty()) {
-            try {
-                WritePng(_options.screenshot, renderer.ReadScreenPixels());
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Screenshot failed: ") + e.what());
-                summary.exitCode = 1;
-            }
-        }
-        if (_options.beforeShutdown) _options.beforeShutdown(world);
-        summary.frames = frames;
-        summary.simulatedSeconds = world.GetTime().time;
-        summary.drawCalls = renderer.TotalDrawCalls();
-        summary.lastFrameDrawCalls = renderer.LastFrameStats().drawCalls;
-        world.Shutdown();
-        if (summary.exitCode == 0) summary.exitCode = world.ExitCode();
     }
     _window = nullptr;
     _current = nullptr;

@@ -40,6 +40,9 @@ struct PlayerSummary {
     int32_t lastFrameDrawCalls = 0;
     std::string renderer;  // "opengl" or "null"
     int32_t exitCode = 0;
+    // SIGTERM, SIGINT or SIGHUP ended the run (0 if none): the game still quit in order, saving
+    // as at any quit, and the exit code is 128 + the signal, as a shell reports a killed program.
+    int32_t stopSignal = 0;
 };
 
 // The platform's main loop: makes the window and its OpenGL context (or none), the world on the
@@ -63,6 +66,10 @@ public:
     // A key went down (pressed) or up; the repeats of a held key do not come here.
     using KeyHook = std::function<void(KeyCode, bool pressed)>;
     void AddKeyHook(KeyHook hook) { _keyHooks.push_back(std::move(hook)); }
+
+    // Out of memory during a run ends the process at once with this code, without the quit hooks
+    // (which save): a state made half-way must not replace the stored one.
+    static constexpr int OutOfMemoryExitCode = 3;
 
     // `setup` prepares the world (build scenes, data folder, the first scene) before the first
     // frame. Throws EngineError when a screenshot was asked for and no OpenGL context can be had.

@@ -1,8 +1,13 @@
 #include "engine/platform/SdlWindow.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include "engine/base/Errors.h"
 
@@ -18,6 +23,24 @@ void Attributes(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
+// The graphics driver's libraries stay loaded once a context has been made. Unloaded at the
+// window's end, the blocks the driver keeps to the end of the process would be reported by the
+// leak checker with no library name, and its suppressions (which name the driver) could not
+// match them. They would be unloaded only at exit otherwise.
+void KeepDriverLoaded() {
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos ||
+                name.find("_mesa.so") != std::string_view::npos || name.find("libglapi") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &paths);
+    for (const std::string& path : paths) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 void SdlWindow::PreferOffscreenDriver() {
@@ -54,6 +77,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) : _visible(options.visible) {
         throw EngineError("cannot open an OpenGL window (" + reasons.substr(0, reasons.size() - 2) + ")");
     }
     SDL_GL_MakeCurrent(_window, _context);
+    KeepDriverLoaded();
     SetVSync(options.vsync);
 }
 

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,14 +149,18 @@ bool WriteAll(PrefsFileSystem& files, int fd, std::string_view bytes) {
     return true;
 }
 
-// Reads the whole file; returns 0 or the errno of the failure.
-int ReadAll(int fd, std::string& out) {
+// Reads the whole file, at most `limit` bytes plus one (so that a file that grew is seen to be
+// too long); returns 0 or the errno of the failure.
+int ReadAll(int fd, std::string& out, uint64_t limit) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        out.reserve(static_cast<size_t>(st.st_size));
+        out.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit)));
     }
     std::array<char, 16384> buffer{};
     for (;;) {
+        if (out.size() > limit) {
+            return 0;
+        }
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) {
@@ -166,6 +173,22 @@ int ReadAll(int fd, std::string& out) {
         }
         out.append(buffer.data(), static_cast<size_t>(n));
     }
+}
+
+// flock locks belong to an open file description, so two stores of one process on one folder
+// would lock each other out; they share one descriptor per folder instead, counted.
+struct FolderLocks {
+    struct Held {
+        int fd = -1;
+        int users = 0;
+    };
+    std::mutex mutex;
+    std::map<std::string, Held> held;
+};
+
+FolderLocks& Locks() {
+    static FolderLocks locks;
+    return locks;
 }
 
 std::string UtcStamp() {
@@ -270,26 +293,124 @@ PreferencesStore::PreferencesStore(std::filesystem::path file)
 PreferencesStore::PreferencesStore(std::filesystem::path file, PrefsFileSystem& files)
     : _file(std::move(file)), _files(&files) {}
 
+PreferencesStore::~PreferencesStore() { ReleaseFolderLock(); }
+
+bool PreferencesStore::TakeFolderLock(std::string& why) {
+    if (!_lockedFolder.empty()) {
+        return true;
+    }
+    const std::filesystem::path folder = FolderOf(_file);
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) {
+        key = std::filesystem::absolute(folder, ec);
+    }
+    FolderLocks& locks = Locks();
+    const std::lock_guard guard(locks.mutex);
+    FolderLocks::Held& held = locks.held[key.string()];
+    if (held.users == 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            why = fmt::format("cannot open the folder '{}': {}", folder.string(), ErrnoText(errno));
+            locks.held.erase(key.string());
+            return false;
+        }
+        int rc = 0;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            const int error = errno;
+            ::close(fd);
+            locks.held.erase(key.string());
+            if (error == EWOULDBLOCK) {
+                why = fmt::format("another running process uses the folder '{}'", folder.string());
+                return false;
+            }
+            // A file system without locks: go on unlocked, as before locks existed.
+            Log::Warning(fmt::format("Preferences store '{}': cannot lock the folder '{}': {}", _file.string(),
+                                     folder.string(), ErrnoText(error)));
+            return true;
+        }
+        held.fd = fd;
+    }
+    ++held.users;
+    _lockedFolder = key.string();
+    return true;
+}
+
+void PreferencesStore::ReleaseFolderLock() {
+    if (_lockedFolder.empty()) {
+        return;
+    }
+    FolderLocks& locks = Locks();
+    const std::lock_guard guard(locks.mutex);
+    auto it = locks.held.find(_lockedFolder);
+    if (it != locks.held.end() && --it->second.users == 0) {
+        ::close(it->second.fd);  // closing the last descriptor releases the lock
+        locks.held.erase(it);
+    }
+    _lockedFolder.clear();
+}
+
 PreferencesStore::LoadResult PreferencesStore::Load() {
     _entries.clear();
     _dirty = false;
     _unreadableInPlace = false;
-    RemoveLeftoverTemporaries();
+    _lockedOut = false;
 
     LoadResult result;
-    int fd = ::open(_file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string lockProblem;
+    std::error_code folderError;
+    const bool folderExists = std::filesystem::is_directory(FolderOf(_file), folderError);
+    // A folder that is not there yet has nothing to protect; the first Save() takes the lock.
+    if (folderExists && !TakeFolderLock(lockProblem)) {
+        _lockedOut = true;
+        result.status = LoadStatus::Locked;
+        result.message = lockProblem;
+        Log::Error(fmt::format("Preferences store '{}': {}; started with empty preferences, and nothing will be saved",
+                               _file.string(), lockProblem));
+        return result;
+    }
+    RemoveLeftoverTemporaries();
+
+    // Non-blocking, so that a pipe at the path cannot hang the start; it is refused below.
+    int fd = ::open(_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) {
         result.status = LoadStatus::Missing;
         return result;
     }
+    const auto leaveAlone = [&](const std::string& why) {
+        ::close(fd);
+        _unreadableInPlace = true;
+        result.status = LoadStatus::Inaccessible;
+        result.message = why;
+        Log::Error(
+            fmt::format("Preferences store '{}' {}; it is left as it is and will not be saved over; started with "
+                        "empty preferences",
+                        _file.string(), why));
+        return result;
+    };
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        return leaveAlone(fmt::format("cannot be opened: {}", ErrnoText(errno)));
+    }
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        return leaveAlone(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+    }
     if (fd < 0) {
         result.message = fmt::format("cannot open it: {}", ErrnoText(errno));
+    } else if (static_cast<uint64_t>(st.st_size) > MaxFileBytes) {
+        ::close(fd);
+        result.message = fmt::format("{} bytes, more than the {} a store may have", st.st_size, MaxFileBytes);
     } else {
         std::string bytes;
-        int error = ReadAll(fd, bytes);
+        int error = ReadAll(fd, bytes, MaxFileBytes);
         ::close(fd);
         if (error != 0) {
             result.message = fmt::format("cannot read it: {}", ErrnoText(error));
+        } else if (bytes.size() > MaxFileBytes) {
+            result.message = fmt::format("it grew past the {} bytes a store may have", MaxFileBytes);
         } else {
             result.message = Parse(bytes, _entries);
         }
@@ -481,6 +602,11 @@ bool PreferencesStore::Save() {
             fmt::format("Preferences store '{}': could not save, {}: {}", _file.string(), what, ErrnoText(error)));
         return false;
     };
+    if (_lockedOut) {
+        Log::Error(
+            fmt::format("Preferences store '{}': not saving, another running process uses its folder", _file.string()));
+        return false;
+    }
     if (_unreadableInPlace) {
         Log::Error(
             fmt::format("Preferences store '{}': not saving over the unreadable file that "
@@ -510,6 +636,12 @@ bool PreferencesStore::Save() {
     }
     if (fd < 0) {
         return fail(fmt::format("cannot create a temporary file in '{}'", folder.string()), errno);
+    }
+    if (std::string why; !TakeFolderLock(why)) {
+        ::close(fd);
+        ::unlink(tempName.c_str());
+        Log::Error(fmt::format("Preferences store '{}': not saving, {}", _file.string(), why));
+        return false;
     }
     const auto discard = [&](std::string_view what) {
         const int error = errno;

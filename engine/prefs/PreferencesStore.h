@@ -36,8 +36,15 @@
 // binary search over contiguous entries beats a node-based map on both lookups and the in-order
 // walk that Save() does, and lookups by string_view need no temporary std::string.
 //
-// One process owns a store file at a time; nothing here locks against a second writer. A store
-// object is used from one thread (the game's main thread).
+// One process owns a store's folder at a time: Load() (or the first Save() into a folder that did
+// not exist) takes an advisory lock (flock) on the folder itself. A second process finds it held,
+// gets LoadStatus::Locked and an empty store that never saves, and removes nothing: its start
+// cannot delete the first one's temporary file in mid-save. Stores of one process share the lock.
+// A store object is used from one thread (the game's main thread).
+//
+// Only a regular file of at most MaxFileBytes is read, through a bounded buffer: a pipe, a device
+// or a folder at the path is left alone (LoadStatus::Inaccessible), as is a file that cannot be
+// opened for want of permission; neither is set aside, and the store will not save over them.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,7 +63,15 @@ public:
         Loaded = 0,      // the file was read completely and its entries are now the store
         Missing = 1,     // there was no file; the store is empty
         Unreadable = 2,  // the file was damaged or could not be read; the store is empty
+        // Another process holds the folder's lock; the store is empty and will not save.
+        Locked = 3,
+        // The path holds something that is not a regular file, or permission is refused; it is
+        // left as it is, the store is empty and will not save over it.
+        Inaccessible = 4,
     };
+
+    // Far above anything the game stores; a bigger file is damaged, not read into memory.
+    static constexpr uint64_t MaxFileBytes = 64u << 20;
 
     struct LoadResult {
         LoadStatus status = LoadStatus::Missing;
@@ -70,6 +85,9 @@ public:
     // Saves through files (kept by reference; it must outlive the store): what tests use to cut
     // the power under a save.
     PreferencesStore(std::filesystem::path file, PrefsFileSystem& files);
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore&) = delete;
+    PreferencesStore& operator=(const PreferencesStore&) = delete;
 
     // Replaces the contents of the store with the file's (unsaved changes are dropped) and
     // deletes temporary files that an interrupted save left beside it.
@@ -110,6 +128,10 @@ private:
     // Moves an unreadable store file aside; returns the new path, or empty on failure.
     std::filesystem::path MoveAside(std::string& message);
     void RemoveLeftoverTemporaries() const;
+    // Takes the folder's lock unless this store holds it already; false (with the reason) when
+    // another process holds it or the folder cannot be opened.
+    bool TakeFolderLock(std::string& why);
+    void ReleaseFolderLock();
 
     std::filesystem::path _file;
     PrefsFileSystem* _files;
@@ -118,6 +140,10 @@ private:
     // Set when an unreadable file could not be moved aside: saving would replace the only copy
     // of whatever it held, so Save() refuses until a later Load() deals with it.
     bool _unreadableInPlace = false;
+    // The folder this store locked (shared with other stores of the process on the same folder).
+    std::string _lockedFolder;
+    // Set when another process holds the folder: nothing is saved or removed.
+    bool _lockedOut = false;
 };
 
 }  // namespace engine

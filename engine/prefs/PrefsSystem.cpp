@@ -14,7 +14,7 @@ PrefsSystem& PrefsSystem::Of(World& world) {
 
 PreferencesStore& PrefsSystem::Store() {
     if (!_store) {
-        _store = std::make_unique<PreferencesStore>(_world->App().persistentDataPath / "preferences.dat");
+        _store = std::make_unique<PreferencesStore>(_world->App().persistentDataPath / FileName);
         _store->Load();
     }
     return *_store;

@@ -15,6 +15,9 @@ class PreferencesStore;
 // after the quit hooks and before any object is destroyed.
 class PrefsSystem final : public WorldSystem {
 public:
+    // The store's file in the persistent data folder.
+    static constexpr const char* FileName = "preferences.dat";
+
     explicit PrefsSystem(World& world);
     ~PrefsSystem() override;
 

@@ -1,12 +1,13 @@
 #include "engine/serialization/JsonValues.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -534,40 +535,112 @@ Json WriteFields(const TypeDescription& d, const void* object, ReferenceForm ref
 
 // ---------------------------------------------------------------- text and files
 
-Json Parse(std::string_view text, const std::string& source) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        // The library counts the byte it stopped at from 1; turn it into a line and column.
-        std::size_t line = 1, column = 1;
-        const std::size_t stop = e.byte == 0 ? 0 : std::min(e.byte - 1, text.size());
-        for (std::size_t i = 0; i < stop; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    const std::size_t stop = std::min(offset, text.size());
+    for (std::size_t i = 0; i < stop; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
         }
-        std::string problem = e.what();
-        if (auto colon = problem.find(": ", problem.find("parse error")); colon != std::string::npos)
-            problem = problem.substr(colon + 2);
-        throw ParseError(source, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                         "the JSON is malformed: " + problem);
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+void CheckLimits(std::string_view text, const std::string& source) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            // Skip the string; an unterminated one is the parser's to report.
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxDepth)
+                throw ParseError(source, LineAndColumn(text, i),
+                                 "lists and objects nest deeper than " + std::to_string(MaxDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t start = i;
+            bool exponent = false;
+            while (i + 1 < text.size()) {
+                const char n = text[i + 1];
+                if ((n >= '0' && n <= '9') || n == '.' || n == '-' || n == '+' || n == 'e' || n == 'E') {
+                    exponent |= n == 'e' || n == 'E';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            // Only an exponent or a very long digit run can leave a double's range.
+            if (!exponent && i - start < 300) continue;
+            const std::string number(text.substr(start, i + 1 - start));
+            const double v = std::strtod(number.c_str(), nullptr);
+            if (std::isinf(v))
+                throw ParseError(source, LineAndColumn(text, start),
+                                 "the number " + Shorten(number, 40) + " is too big for a double");
+        }
     }
 }
 
-std::string ReadTextFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(file, ec);
-        throw ParseError(file.string(), "", exists ? "the file cannot be read" : "the file does not exist");
+namespace {
+
+template <class J>
+J ParseAs(std::string_view text, const std::string& source) {
+    CheckLimits(text, source);
+    try {
+        return J::parse(text.begin(), text.end());
+    } catch (const typename J::parse_error& e) {
+        std::string problem = e.what();
+        if (auto colon = problem.find(": ", problem.find("parse error")); colon != std::string::npos)
+            problem = problem.substr(colon + 2);
+        // The library counts the byte it stopped at from 1.
+        throw ParseError(source, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1),
+                         "the JSON is malformed: " + problem);
+    } catch (const typename J::exception& e) {
+        // Anything else the library refuses (it names no place) is still this file's fault.
+        std::string problem = e.what();
+        if (auto bracket = problem.find("] "); bracket != std::string::npos) problem = problem.substr(bracket + 2);
+        throw ParseError(source, "", "the JSON cannot be read: " + problem);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+}
+
+}  // namespace
+
+Json Parse(std::string_view text, const std::string& source) { return ParseAs<Json>(text, source); }
+UnorderedJson ParseUnordered(std::string_view text, const std::string& source) {
+    return ParseAs<UnorderedJson>(text, source);
+}
+
+std::string ReadTextFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw ParseError(file.string(), "", "the file cannot be read: " + ec.message());
+    if (!std::filesystem::exists(status)) throw ParseError(file.string(), "", "the file does not exist");
+    if (std::filesystem::is_directory(status)) throw ParseError(file.string(), "", "this is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) throw ParseError(file.string(), "", "this is not a regular file");
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > MaxTextFileBytes)
+        throw ParseError(file.string(), "",
+                         "the file has " + std::to_string(size) + " bytes, more than the " +
+                             std::to_string(MaxTextFileBytes) + " this reads");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ParseError(file.string(), "", "the file cannot be read");
+    std::string text;
+    std::array<char, 65536> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        // The file may grow between the size check and the read.
+        if (text.size() > MaxTextFileBytes)
+            throw ParseError(file.string(), "",
+                             "the file grew past the " + std::to_string(MaxTextFileBytes) + " bytes this reads");
+    }
     if (in.bad()) throw ParseError(file.string(), "", "the file cannot be read");
-    return std::move(text).str();
+    return text;
 }
 
 }  // namespace engine::json

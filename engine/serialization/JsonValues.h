@@ -99,9 +99,27 @@ Json WriteFields(const TypeDescription& description, const void* object, Referen
 // Non-finite numbers as the strings the reader accepts.
 Json WriteNumber(double value, bool single);
 
-// Parses text; a syntax error becomes a ParseError with the line and column.
+// Lists and objects may nest this deep in any file the engine reads. The library's own copy and
+// compare recurse, so a deeper value (a 100,000-deep stored state, say) would overflow the stack
+// long after it parsed; real files nest a few dozen levels.
+constexpr std::size_t MaxDepth = 256;
+
+// Refuses, before the library sees it, text it would accept but cannot hold safely: nesting past
+// MaxDepth and numbers too big for a double. The ParseError names the source, the line and column,
+// and the limit.
+void CheckLimits(std::string_view text, const std::string& source);
+// "line L, column C" of a byte offset, for messages.
+std::string LineAndColumn(std::string_view text, std::size_t offset);
+
+// Parses text after CheckLimits; any failure becomes a ParseError with the line and column.
 Json Parse(std::string_view text, const std::string& source);
-// The whole file; a file that cannot be read is a ParseError naming it.
+UnorderedJson ParseUnordered(std::string_view text, const std::string& source);
+// No text file the engine reads comes near this; a bigger one (or a device, or a pipe) is refused
+// rather than read into memory.
+constexpr std::size_t MaxTextFileBytes = 64u << 20;
+
+// The whole file; a file that cannot be read, is not a regular file or is over MaxTextFileBytes
+// is a ParseError naming it.
 std::string ReadTextFile(const std::filesystem::path& file);
 
 }  // namespace json

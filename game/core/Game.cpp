@@ -1,7 +1,9 @@
 #include "game/core/Game.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "engine/base/Errors.h"
@@ -27,7 +29,26 @@ namespace game {
 
 using engine::Prefs;
 
-namespace {}  // namespace
+namespace {
+
+// Shifts the kept states down by one, dropping the oldest, and keeps the text as the newest.
+void KeepUnreadable(const std::string& text) {
+    for (int n = Game::KeptUnreadableStates; n > 1; --n) {
+        const std::string newer = Game::UnreadableGameDataKeyAt(n - 1);
+        if (Prefs::HasKey(newer))
+            Prefs::SetString(Game::UnreadableGameDataKeyAt(n), Prefs::GetString(newer));
+        else
+            Prefs::DeleteKey(Game::UnreadableGameDataKeyAt(n));
+    }
+    Prefs::SetString(Game::UnreadableGameDataKey, text);
+}
+
+}  // namespace
+
+std::string Game::UnreadableGameDataKeyAt(int n) {
+    if (n <= 1) return std::string(UnreadableGameDataKey);
+    return std::string(UnreadableGameDataKey) + "." + std::to_string(n);
+}
 
 void Game::AndroidResolution(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height) {
     // Single precision throughout, truncating toward zero, as the phones' own arithmetic does.
@@ -84,15 +105,18 @@ void Game::LoadData() {
                 try {
                     engine::JsonSerializer::FromJsonOverwrite(text, *fresh, GameDataKey);
                     _data = std::move(fresh);
-                } catch (const engine::ParseError& error) {
+                } catch (const std::bad_alloc&) {
+                    throw;  // not the state's fault: nothing is set aside
+                } catch (const std::exception& error) {
                     // A broken save must not stop every later start: keep the text aside, go on
-                    // with the default state, and save normally from now on.
+                    // with the default state, and save normally from now on. Any failure to read
+                    // it (syntax, a number out of range, a value a setter refuses) takes this path.
                     engine::Log::Error(std::string(GameLogger::Prefix) + "The stored game state under \"" +
                                            std::string(GameDataKey) + "\" cannot be read (" + error.what() +
                                            "); it is kept under \"" + std::string(UnreadableGameDataKey) +
                                            "\" and the game goes on from the default state.",
                                        this);
-                    Prefs::SetString(UnreadableGameDataKey, text);
+                    KeepUnreadable(text);
                     Prefs::DeleteKey(GameDataKey);
                     Prefs::Save();
                 }

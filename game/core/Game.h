@@ -28,6 +28,11 @@ public:
     static constexpr std::string_view FirstGameStartSentKey = "Game.FirstGameStartSent";
     // Where an unreadable stored state is kept, so that a broken save never stops the game.
     static constexpr std::string_view UnreadableGameDataKey = "Game.Data.Unreadable";
+    // The last few unreadable states are kept, newest under UnreadableGameDataKey and older ones
+    // under "<key>.2", "<key>.3": a second break does not overwrite the first.
+    static constexpr int KeptUnreadableStates = 3;
+    // The key of the n-th newest kept state (1 is UnreadableGameDataKey).
+    static std::string UnreadableGameDataKeyAt(int n);
 
     PlayerInfo* Player() const;
     // The settings component on the game's own object (taken at set-up); null when it has none.

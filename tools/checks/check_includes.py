@@ -48,7 +48,7 @@ THIRD_PARTY = [
     ("benchmark/", ()),
 ]
 # The operating system's own interfaces: the engine's business, never the library's or the game's.
-SYSTEM = re.compile(r"^(unistd|fcntl|spawn|signal|pwd|ifaddrs|cxxabi|dlfcn|poll|errno|stdlib|stdio|string|time|"
+SYSTEM = re.compile(r"^(unistd|fcntl|spawn|signal|pwd|ifaddrs|cxxabi|dlfcn|link|poll|errno|stdlib|stdio|string|time|"
                     r"sys/.*|netinet/.*|net/.*|arpa/.*)\.h$")
 
 

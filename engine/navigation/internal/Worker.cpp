@@ -96,7 +96,11 @@ struct MeshProcess final : dtTileCacheMeshProcess {
         dirs.clear();
         flags.clear();
         ids.clear();
-        for (const auto& [id, link] : links->byId) {
+        for (const auto& entry : links->byId) {
+            // Named copies of the pair's parts: lambdas cannot capture structured bindings on
+            // every compiler this builds with.
+            const auto& id = entry.first;
+            const auto& link = entry.second;
             if (link.agentTypeID != -1 && link.agentTypeID != agentTypeID) continue;
             ForEachLane(link, [&](const Vector3& s, const Vector3& e) {
                 if (s.x < params->bmin[0] || s.x >= params->bmax[0] || s.z < params->bmin[2] || s.z >= params->bmax[2])

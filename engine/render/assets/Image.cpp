@@ -1,7 +1,16 @@
 #include "engine/render/assets/Image.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/base/Errors.h"
 
@@ -31,8 +40,48 @@ void WritePng(const std::filesystem::path& path, const Image& image) {
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
     }
-    if (stbi_write_png(path.c_str(), image.width, image.height, 4, flipped.data(), static_cast<int>(stride)) == 0)
-        throw EngineError("could not write the PNG file " + path.string());
+    int length = 0;
+    unsigned char* png =
+        stbi_write_png_to_mem(flipped.data(), static_cast<int>(stride), image.width, image.height, 4, &length);
+    if (png == nullptr) throw EngineError("could not encode the PNG for " + path.string());
+    const std::unique_ptr<unsigned char, void (*)(void*)> owned(png, [](void* p) { STBIW_FREE(p); });
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)));
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    // Through a temporary beside it, renamed over it once complete: a full disk or a kill leaves
+    // the old file (or none), never a truncated one.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw EngineError("could not write " + path.string() + ": it is not a regular file");
+    std::string temp = path.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const auto fail = [&](const char* what, int error) {
+        if (fd >= 0) ::unlink(temp.c_str());
+        throw EngineError(fmt::format("could not write {}: {}: {}", path.string(), what,
+                                      std::error_code(error, std::generic_category()).message()));
+    };
+    if (fd < 0) fail("cannot create a temporary file beside it", errno);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            fail("the write failed", error);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail("the flush failed", error);
+    }
+    if (::close(fd) != 0) fail("closing it failed", errno);
+    // Others may read what the game writes: the temporary file was made private.
+    ::fchmodat(AT_FDCWD, temp.c_str(), 0644, 0);
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot rename the temporary file over it", errno);
 }
 
 Image ReadImageFile(const std::filesystem::path& path) {

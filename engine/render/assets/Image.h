@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Color32.h"
@@ -24,6 +25,10 @@ struct Image {
 
 // Writes a PNG (top row first, as image files expect). Throws EngineError naming the path on failure.
 void WritePng(const std::filesystem::path& path, const Image& image);
+// Writes the bytes to a temporary file beside the path, flushes it and renames it over the path,
+// so the path holds the old file or the whole new one. Refuses a path that holds something other
+// than a regular file. Throws EngineError naming the path and the cause.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 // Reads a PNG or JPEG file. Throws EngineError naming the path when it cannot be read or decoded.
 Image ReadImageFile(const std::filesystem::path& path);
 

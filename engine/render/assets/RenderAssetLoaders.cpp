@@ -29,17 +29,7 @@ struct Reader {
     [[noreturn]] void Fail(const std::string& where, const std::string& problem) const {
         throw ParseError(file, where, problem);
     }
-    Json Parse(const std::filesystem::path& path) const {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) Fail("", "cannot be read");
-        std::stringstream text;
-        text << in.rdbuf();
-        try {
-            return Json::parse(text.str());
-        } catch (const Json::parse_error& e) {
-            Fail("byte " + std::to_string(e.byte), "is not JSON: " + std::string(e.what()));
-        }
-    }
+    Json Parse(const std::filesystem::path& path) const { return json::ParseUnordered(json::ReadTextFile(path), file); }
     const Json& Object(const Json& j, const std::string& where) const {
         if (!j.is_object()) Fail(where, "expected an object");
         return j;

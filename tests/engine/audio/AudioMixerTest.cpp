@@ -73,7 +73,7 @@ TEST(AudioMixerData, LoadsGroupsAndExposedParametersAndNamesWhatIsWrong) {
     for (const Bad b :
          {Bad{R"({"master": {"children": [{"name": "A"}, {"name": "A"}]}})", "master.children[1].name"},
           Bad{R"({"exposed": {"X": "Nowhere"}})", "exposed.X"}, Bad{R"({"master": {"volum": 1}})", "master.volum"},
-          Bad{R"({"name": 3})", "name"}, Bad{"{", "byte"}}) {
+          Bad{R"({"name": 3})", "name"}, Bad{"{", "line 1, column 2"}}) {
         SCOPED_TRACE(b.json);
         try {
             AudioMixer::FromJson(b.json, "bad.json");

@@ -193,6 +193,14 @@ TEST(InputRecordTest, BrokenTextSaysWhatAndWhere) {
         {"gear-runner-input 1\nend\nframe 0 1\n", "after \"end\""},
         {"gear-runner-input 1\nframe 0 0.1\nkey 27 pressed\nend\n", "key state \"pressed\" is not down or up"},
         {"gear-runner-input 1\nframe 0 0.1\npause maybe\nend\n", "pause state \"maybe\" is not on or off"},
+        // Each of these once crashed a replay, froze its clock or made it crawl.
+        {"gear-runner-input 1\nscreen 100000000 100\nend\n", "line 2: the screen size 100000000x100 is larger"},
+        {"gear-runner-input 1\nscreen 100 8193\nend\n", "8192 pixels a side"},
+        {"gear-runner-input 1\nframe 0 1e300\nend\n", "line 2: the frame time 1e+300 is longer than 10 seconds"},
+        {"gear-runner-input 1\nframe 0 0.1\ntouch 10000 began 1 2\nend\n", "line 3: finger id 10000 is outside"},
+        {"gear-runner-input 1\nframe 0 0.1\ntouch -1 began 1 2\nend\n", "finger id -1"},
+        {"gear-runner-input 1\nframe 0 0.1\nbutton 99 down 1 2\nend\n", "button 99 is outside"},
+        {"gear-runner-input 1\nframe 0 0.1\nmove 1e30 2\nend\n", "x 1e+30 is far outside"},
     };
     for (const Case& c : cases) {
         try {
@@ -204,6 +212,15 @@ TEST(InputRecordTest, BrokenTextSaysWhatAndWhere) {
         }
     }
     EXPECT_THROW(InputRecord::Load("/nonexistent/folder/x.input"), EngineError);
+    EXPECT_THROW(InputRecord::Load("/dev/zero"), EngineError);
+    std::string flood = "gear-runner-input 1\nframe 0 0.1\n";
+    for (int i = 0; i < 300; ++i) flood += "move 1 2\n";
+    try {
+        InputRecord::FromText(flood + "end\n", "bot.input");
+        ADD_FAILURE() << "accepted 300 events in a frame";
+    } catch (const ParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 259: more than 256 input events"), std::string::npos) << e.what();
+    }
 }
 
 TEST(InputRecordTest, CommentsAndBlankLinesAreAllowed) {

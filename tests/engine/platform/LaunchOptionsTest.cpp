@@ -50,6 +50,13 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
         {{"--fixed-dt", "nan"}, "'nan'"},
         {{"--fixed-dt", "0"}, "'0'"},
         {{"--fixed-dt", "inf"}, "'inf'"},
+        {{"--frames", " 5"}, "' 5'"},
+        {{"--frames", "+5"}, "'+5'"},
+        {{"--frames", "0x10"}, "'0x10'"},
+        {{"--fixed-dt", "1e-300"}, "from 0.0001 to 10"},
+        {{"--fixed-dt", " 0.02"}, "' 0.02'"},
+        {{"--fixed-dt", "0x1p-4"}, "'0x1p-4'"},
+        {{std::string(100000000, 'x')}, "bytes)..."},
         {{"--data-dir="}, "--data-dir needs a folder"},
         {{"--headless=yes"}, "takes no value"},
         {{"--fullscreen"}, "unknown argument '--fullscreen'"},
@@ -73,6 +80,7 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsNamingThem) {
             ADD_FAILURE() << "accepted " << c.args[0];
         } catch (const ArgumentError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 400u);
         }
     }
 }

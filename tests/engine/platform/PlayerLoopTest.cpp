@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -123,6 +124,47 @@ TEST(PlayerLoopTest, FrameTimesFromACallbackDriveTheManualClock) {
     EXPECT_DOUBLE_EQ(seenAtShutdown, summary.simulatedSeconds);
     // The first frame reads no elapsed time: 0.1 + 0.15 + 0.2.
     EXPECT_NEAR(summary.simulatedSeconds, 0.45, 1e-6);
+}
+
+class RaiseOnFrame final : public Component {
+public:
+    int signal = 0;
+    int frames = 0;
+    bool* quitHook = nullptr;
+    void OnFrame() override {
+        if (++frames == 3) std::raise(signal);
+    }
+    void OnApplicationQuit() override { *quitHook = true; }
+};
+
+// Once, a headless run killed by a stop signal saved nothing and printed no summary.
+TEST(PlayerLoopTest, StopSignalsEndAHeadlessRunInOrder) {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        PlayerOptions options;
+        options.headless = true;
+        options.frames = 100;
+        options.fixedDeltaTime = 0.02;
+        bool quitHook = false, beforeShutdown = false;
+        options.beforeShutdown = [&](World&) { beforeShutdown = true; };
+        PlayerLoop loop(options);
+        const PlayerSummary summary = loop.Run([&](World& world) {
+            auto& probe = world.CreateObject("Probe").AddComponent<RaiseOnFrame>();
+            probe.signal = signal;
+            probe.quitHook = &quitHook;
+        });
+        EXPECT_EQ(summary.frames, 3);
+        EXPECT_EQ(summary.stopSignal, signal);
+        EXPECT_EQ(summary.exitCode, 128 + signal);
+        EXPECT_TRUE(quitHook) << "the quit hooks (which save) ran";
+        EXPECT_TRUE(beforeShutdown);
+    }
+    // Outside a run the signals are handled as before it again.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ inline void PrintTo(PreferencesStore::LoadStatus status, std::ostream* out) {
         case PreferencesStore::LoadStatus::Loaded: *out << "Loaded"; return;
         case PreferencesStore::LoadStatus::Missing: *out << "Missing"; return;
         case PreferencesStore::LoadStatus::Unreadable: *out << "Unreadable"; return;
+        case PreferencesStore::LoadStatus::Locked: *out << "Locked"; return;
+        case PreferencesStore::LoadStatus::Inaccessible: *out << "Inaccessible"; return;
     }
     *out << static_cast<int>(status);
 }

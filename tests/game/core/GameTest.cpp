@@ -205,6 +205,43 @@ TEST(GameTest, UnreadableSaveIsKeptAsideAndTheGameGoesOn) {
     EXPECT_EQ(Prefs::GetString(Game::UnreadableGameDataKey), broken);
 }
 
+// Each of these once locked the player out at every start: a crash (deep nesting, through the
+// library's recursive copy) or an exit (a number too big for a double) instead of the mended path.
+TEST(GameTest, EveryKindOfUnreadableStateTakesTheMendedPath) {
+    std::string deep = "{\"PlayerInfo\": ";
+    for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+    deep += "1";
+    for (int i = 0; i < 100000; ++i) deep += "}";
+    deep += ", \"Version\": \"x\"}";
+    const std::string states[] = {deep, R"({"AppRatingRequestTimeLeft": 1e400})",
+                                  R"({"AppRatingRequestIteration": 1e400})",
+                                  R"({"AppRatingRequestIteration": 99999999999})", R"([1, 2)"};
+    for (const std::string& state : states) {
+        TestWorld w;
+        Prefs::SetString(Game::GameDataKey, state);
+        Game& game = StartGame(w);
+        EXPECT_TRUE(game.IsInitialized()) << state.substr(0, 60);
+        EXPECT_FALSE(engine::Application::IsQuitting()) << state.substr(0, 60);
+        EXPECT_EQ(w.CountLogs(engine::LogType::Error), 1u) << state.substr(0, 60);
+        EXPECT_EQ(Prefs::GetString(Game::UnreadableGameDataKey), state);
+        EXPECT_FALSE(Prefs::HasKey(Game::GameDataKey));
+    }
+}
+
+TEST(GameTest, TheLastThreeUnreadableStatesAreKeptNewestFirst) {
+    TestWorld w;
+    Game& game = StartGame(w);
+    for (const char* broken : {"[1", "[2", "[3", "[4"}) {
+        Prefs::SetString(Game::GameDataKey, broken);
+        game.LoadData();
+    }
+    EXPECT_EQ(Prefs::GetString(Game::UnreadableGameDataKeyAt(1)), "[4");
+    EXPECT_EQ(Prefs::GetString(Game::UnreadableGameDataKeyAt(2)), "[3");
+    EXPECT_EQ(Prefs::GetString(Game::UnreadableGameDataKeyAt(3)), "[2");
+    EXPECT_FALSE(Prefs::HasKey(Game::UnreadableGameDataKeyAt(4)));
+    EXPECT_EQ(Game::UnreadableGameDataKeyAt(2), "Game.Data.Unreadable.2");
+}
+
 TEST(GameTest, AndroidResolutionRule) {
     struct Case {
         int w, h, expectedW, expectedH;

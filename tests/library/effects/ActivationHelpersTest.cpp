@@ -166,11 +166,12 @@ TEST(ActivationHelpersTest, DelayActivationShowsItsTargetLateUnlessItsObjectGoes
 }
 
 TEST(ActivationHelpersTest, DeactivationCommandAndEnableEvents) {
+    // Before the world: its end disables the listener once more, and the listeners count that.
+    int enabled = 0, disabled = 0;
     TestWorld world;
     engine::SceneObject& self = world.Create("Effect");
     auto& command = self.AddComponent<DeactivateSceneObject>();
     auto& listener = self.AddComponent<EnableListener>();
-    int enabled = 0, disabled = 0;
     listener.OnEnableEvent.AddListener([&] { ++enabled; });
     listener.OnDisableEvent.AddListener([&] { ++disabled; });
     engine::SceneObject& other = world.Create("Other");

@@ -6,6 +6,7 @@
 
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

@@ -210,7 +210,7 @@ TEST(RenderFieldsTest, BrokenRenderAssetFilesNameTheFileAndThePlace) {
         {"Materials/Bad.mat.json", R"({"shader": "No/Such"})", "no shader is named 'No/Such'"},
         {"Materials/Bad.mat.json", R"({"shader": "Standard", "floats": {"_X": "big"}})", "/floats/_X"},
         {"Materials/Bad.mat.json", R"({"shader": "Standard", "mainTexture": "Textures/Missing"})", "Textures/Missing"},
-        {"Materials/Bad.mat.json", R"({"shader": )", "not JSON"},
+        {"Materials/Bad.mat.json", R"({"shader": )", "the JSON is malformed"},
         {"Materials/Bad.mat.json", R"({"color": [1, 0, 0]})", "/shader"},
         {"Meshes/Bad.mesh.json", R"({"primitive": "Sphere", "rings": 1})", "/rings"},
         {"Meshes/Bad.mesh.json", R"({"primitive": "Cube", "segments": 8})", "only a Sphere"},
