@@ -196,8 +196,8 @@ TEST_F(LevelPlay, ARecordedRunReplaysFrameByFrame) {
 // Esc twice, and the window losing focus and getting it back: all of it is in the record, so the
 // replay pauses where the run paused and ends on the same frame with the same summary.
 TEST_F(LevelPlay, ARunThatWasPausedReplaysToTheSameSummary) {
-    const int32_t esc = static_cast<int32_t>(KeyCode::Escape);
-    const Played recorded = Play(game::AutoplayMode::Win, nullptr, [esc](World& world, int32_t frame) {
+    constexpr int32_t esc = static_cast<int32_t>(KeyCode::Escape);
+    const Played recorded = Play(game::AutoplayMode::Win, nullptr, [](World& world, int32_t frame) {
         InputSystem& input = InputSystem::Of(world);
         if (frame == 600 || frame == 780) input.PushKey(esc, true);
         if (frame == 601 || frame == 781) input.PushKey(esc, false);
