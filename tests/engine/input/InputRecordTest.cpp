@@ -102,6 +102,10 @@ TEST(InputRecordTest, ReplayOnAFreshWorldReproducesEveryFrame) {
 class PauseWatcher final : public WorldSystem {
 public:
     PauseWatcher(World& world, std::vector<std::string>& log) : _world(world), _log(log) {}
+    // It goes before the world it watches (declared after it): the world's quit must not call it.
+    ~PauseWatcher() override { _world.RemoveSystem(*this); }
+    PauseWatcher(const PauseWatcher&) = delete;
+    PauseWatcher& operator=(const PauseWatcher&) = delete;
     void OnPhase(FramePhase) override {}
     void OnApplicationPause(bool paused) override {
         _log.push_back(std::string(paused ? "paused" : "resumed") + " after frame " +
