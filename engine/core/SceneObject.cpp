@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TransformFeed.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ void SceneObject::SetLayer(int32_t layer) {
         return;
     }
     _layer = layer;
+    TransformFeed::NoteLayerSet();
     // Whoever watches the transform (the physics world) learns of the new layer with its moves.
     Transform& t = GetTransform();
     if (t._feedWatch & ~t._feedQueued) t.ReportToFeeds();

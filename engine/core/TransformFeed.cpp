@@ -1,12 +1,20 @@
 #include "engine/core/TransformFeed.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/base/Errors.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+namespace {
+std::atomic<uint64_t> gLayerSets{0};
+}  // namespace
+
+uint64_t TransformFeed::LayerSets() { return gLayerSets.load(std::memory_order_relaxed); }
+void TransformFeed::NoteLayerSet() { gLayerSets.fetch_add(1, std::memory_order_relaxed); }
 
 TransformFeed::TransformFeed(World& world) : _world(&world) {
     for (int i = 0; i < World::TransformFeeds; ++i) {

@@ -34,6 +34,12 @@ public:
     // first); the feed then starts afresh. Swaps storage with `out`, so steady use allocates nothing.
     void Take(std::vector<Transform*>& out);
 
+    // How many times any object's layer was set, in the process. A consumer that keeps layers of
+    // its own (the render system's culling) re-reads them when this moved, and can then take a
+    // reported transform for a move alone.
+    static uint64_t LayerSets();
+    static void NoteLayerSet();
+
 private:
     friend class Transform;
     void Queue(Transform& transform);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/CullTable.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Mesh.h"
 #include "engine/render/assets/RenderTexture.h"
@@ -19,32 +20,6 @@
 #include "engine/render/components/TrailRenderer.h"
 
 namespace engine {
-
-namespace render_detail {
-
-// The six planes of a view-projection matrix (OpenGL clip space), pointing inwards.
-struct Frustum {
-    Vector4 planes[6];
-    explicit Frustum(const Matrix4x4& m) {
-        const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
-        auto add = [](const Vector4& a, const Vector4& b, float s) {
-            return Vector4(a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w);
-        };
-        planes[0] = add(r3, r0, 1), planes[1] = add(r3, r0, -1);
-        planes[2] = add(r3, r1, 1), planes[3] = add(r3, r1, -1);
-        planes[4] = add(r3, r2, 1), planes[5] = add(r3, r2, -1);
-    }
-    bool Intersects(const Bounds& b) const {
-        for (const Vector4& p : planes) {
-            const float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-            const float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-            if (d + r < 0) return false;
-        }
-        return true;
-    }
-};
-
-}  // namespace render_detail
 
 using render_detail::Frustum;
 
@@ -66,11 +41,6 @@ void Erase(std::vector<T*>& list, T* item) {
 }
 
 }  // namespace
-
-struct RenderSystem::CullView {
-    Frustum frustum;
-    int32_t mask;
-};
 
 RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
     _screen = std::make_shared<RenderTexture>(540, 960, 24);
@@ -108,6 +78,7 @@ void RenderSystem::OnPhase(FramePhase phase) {
 }
 
 void RenderSystem::OnBeforeRelease() {
+    _cull.BatchesChanged();
     std::erase_if(_batches, [](const std::unique_ptr<StaticBatch>& batch) {
         return std::none_of(batch->members.begin(), batch->members.end(),
                             [](const StaticBatch::Member& m) { return static_cast<bool>(m.renderer); });
@@ -138,12 +109,20 @@ const std::vector<Camera*>& RenderSystem::SortedCameras() const {
 }
 
 void RenderSystem::AddRenderer(Renderer& renderer) {
-    if (std::find(_renderers.begin(), _renderers.end(), &renderer) == _renderers.end()) _renderers.push_back(&renderer);
+    if (std::find(_renderers.begin(), _renderers.end(), &renderer) != _renderers.end()) return;
+    _renderers.push_back(&renderer);
+    _cull.Add(renderer);
 }
 void RenderSystem::RemoveRenderer(Renderer& renderer) {
-    Erase(_renderers, &renderer);
+    const auto it = std::find(_renderers.begin(), _renderers.end(), &renderer);
+    if (it != _renderers.end()) {
+        const auto index = static_cast<std::size_t>(it - _renderers.begin());
+        _renderers.erase(it);
+        _cull.Remove(renderer, index, _renderers);
+    }
     Erase(_visibleLastFrame, &renderer);
 }
+void RenderSystem::RendererChanged(Renderer& renderer) { _cull.Touch(renderer); }
 void RenderSystem::AddLight(Light& light) {
     if (std::find(_lights.begin(), _lights.end(), &light) == _lights.end()) _lights.push_back(&light);
 }
@@ -160,6 +139,7 @@ void RenderSystem::RemoveTrail(TrailRenderer& trail) { Erase(_trails, &trail); }
 
 StaticBatch& RenderSystem::AddStaticBatch(std::unique_ptr<StaticBatch> batch) {
     _batches.push_back(std::move(batch));
+    _cull.BatchesChanged();
     return *_batches.back();
 }
 
@@ -761,7 +741,7 @@ void RenderSystem::Observe() {
             Log::Exception(e);
         }
     }
-    ReportVisibility();
+    ReportObserved();
     TrimTemporaries();
     _backend->EndFrame();
     ++_framesRendered;
@@ -769,57 +749,55 @@ void RenderSystem::Observe() {
 
 void RenderSystem::ObserveCameras() {
     // What CollectVisible marks seen for the cameras' own passes, with the same tests and nothing
-    // else, in one walk for all cameras: the walk is what costs (a renderer, its object, its
-    // material list are three reads from anywhere in memory), the tests are cheap.
+    // else, in one walk for all cameras over the cull table: the walk over the renderers is what
+    // used to cost (a renderer, its object, its transform, its mesh are reads from anywhere in
+    // memory), and the table keeps what they would say until one of them changes.
     _cullViews.clear();
     for (Camera* camera : _frameCameras) {
         const Matrix4x4 viewProjection = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
-        _cullViews.push_back(CullView{Frustum(viewProjection), camera->CullingMask()});
+        _cullViews.push_back(CullTable::View{Frustum(viewProjection), camera->CullingMask()});
         camera->_previousViewProjection = viewProjection;
         camera->_hasPrevious = true;
         ++_stats.camerasRendered;
     }
     if (_cullViews.empty()) return;
-    for (Renderer* r : _renderers) {
-        if (!TakesPart(*r, ~0, false)) continue;
-        const int32_t layer = r->Owner().Layer();
-        bool known = false;
-        Bounds bounds;
-        for (const CullView& v : _cullViews) {
-            if (!InMask(v.mask, layer)) continue;
-            if (!known) bounds = r->WorldBounds(), known = true;
-            if (v.frustum.Intersects(bounds)) {
-                r->_seenThisFrame = true;
-                break;
-            }
+    _batchViews.clear();
+    for (const auto& batch : _batches)
+        for (const CullTable::View& v : _cullViews)
+            _batchViews.push_back(BatchTakesPart(*batch, v.mask, false) ? 1 : 0);
+    _cull.Cull(_renderers, _batches, _cullViews, _batchViews);
+}
+
+// The headless frame's report: the same as ReportVisibility, from the cull table's flags, so only
+// the renderers whose answer changed are read.
+void RenderSystem::ReportObserved() {
+    std::vector<std::pair<Ref<Renderer>, bool>>& changes = _visibilityChanges;
+    changes.clear();
+    for (std::size_t i = 0; i < _renderers.size(); ++i) {
+        const bool seen = _cull.TakeSeen(i);
+        if (seen) ++_stats.visibleRenderers;
+        if (seen != _cull.Visible(i)) {
+            Renderer* r = _renderers[i];
+            _cull.SetVisible(i, seen);
+            r->_visible = seen;
+            changes.emplace_back(Ref<Renderer>(r), seen);
         }
     }
-    for (const auto& batch : _batches) {
-        bool any = false;
-        for (const CullView& v : _cullViews) any = any || BatchTakesPart(*batch, v.mask, false);
-        if (!any) continue;
-        for (const StaticBatch::Member& m : batch->members) {
-            Renderer* r = MemberDrawn(*batch, m);
-            if (r == nullptr) continue;
-            for (const CullView& v : _cullViews) {
-                if (BatchTakesPart(*batch, v.mask, false) && v.frustum.Intersects(m.bounds)) {
-                    r->_seenThisFrame = true;
-                    break;
-                }
-            }
-        }
-    }
+    for (auto& [ref, visible] : changes)
+        if (Renderer* r = ref.Get()) DispatchVisibility(*r, visible);
 }
 
 void RenderSystem::ReportVisibility() {
     std::vector<std::pair<Ref<Renderer>, bool>>& changes = _visibilityChanges;
     changes.clear();
-    for (Renderer* r : _renderers) {
+    for (std::size_t i = 0; i < _renderers.size(); ++i) {
+        Renderer* r = _renderers[i];
         const bool seen = r->_seenThisFrame;
         r->_seenThisFrame = false;
         if (seen) ++_stats.visibleRenderers;
         if (seen != r->_visible) {
             r->_visible = seen;
+            _cull.SetVisible(i, seen);
             changes.emplace_back(Ref<Renderer>(r), seen);
         }
     }

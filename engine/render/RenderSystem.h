@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/CullTable.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderOverlay.h"
 #include "engine/render/RenderSettings.h"
@@ -121,6 +122,8 @@ public:
     const std::vector<Camera*>& SortedCameras() const;
     void AddRenderer(Renderer& renderer);
     void RemoveRenderer(Renderer& renderer);
+    // A renderer's materials or casting mode changed (its setters call this).
+    void RendererChanged(Renderer& renderer);
     const std::vector<Renderer*>& Renderers() const { return _renderers; }
     void AddLight(Light& light);
     void RemoveLight(Light& light);
@@ -143,7 +146,6 @@ private:
         float distance;
         const ShaderProperties* properties;
     };
-    struct CullView;  // a camera's frustum and mask
     struct TempTexture {
         std::shared_ptr<RenderTexture> texture;
         bool inUse = false;
@@ -170,6 +172,7 @@ private:
     void Submit(const DrawItem& item, bool shadow, bool batched);
     ViewConstants MakeViewConstants(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) const;
     void ReportVisibility();
+    void ReportObserved();
     void DispatchVisibility(Renderer& renderer, bool visible);
     void TrimTemporaries();
 
@@ -215,7 +218,9 @@ private:
     std::shared_ptr<Material> _motionVectors;
     std::vector<QueuedDraw> _scratch;
     std::vector<QueuedDraw> _cameraDraws;
-    std::vector<CullView> _cullViews;  // the camera's own pass, collected before its shadows
+    std::vector<CullTable::View> _cullViews;  // the cameras of a frame nobody sees
+    std::vector<uint8_t> _batchViews;         // whether each batch takes part in each of them
+    CullTable _cull;
     std::vector<RendererDraw> _drawScratch;
     // While the last image effect of a camera runs, blits into the camera's target land in the
     // camera's part of it.

@@ -1,10 +1,18 @@
 #include "engine/render/assets/Mesh.h"
 
+#include <atomic>
 #include <string>
 
 #include "engine/base/Errors.h"
 
 namespace engine {
+
+namespace {
+std::atomic<uint64_t> gGeometrySerial{0};
+}  // namespace
+
+uint64_t Mesh::GeometrySerial() { return gGeometrySerial.load(std::memory_order_relaxed); }
+void Mesh::GeometryChanged() { gGeometrySerial.fetch_add(1, std::memory_order_relaxed); }
 
 Mesh::Mesh(const Mesh& other)
     : RenderAsset(other),
@@ -25,6 +33,7 @@ void Mesh::Clear() {
     _indices.clear();
     _subMeshes.assign(1, SubMesh{});
     _bounds = Bounds();
+    BoundsChanged();
     Changed();
 }
 
@@ -140,11 +149,13 @@ void Mesh::RecalculateNormals() {
 void Mesh::RecalculateBounds() {
     if (_vertices.empty()) {
         _bounds = Bounds();
+        BoundsChanged();
         return;
     }
     Vector3 lo = _vertices[0], hi = _vertices[0];
     for (const Vector3& v : _vertices) lo = Vector3::Min(lo, v), hi = Vector3::Max(hi, v);
     _bounds.SetMinMax(lo, hi);
+    BoundsChanged();
 }
 
 }  // namespace engine

@@ -68,7 +68,17 @@ public:
     void RecalculateNormals();
     void RecalculateBounds();
     const Bounds& GetBounds() const { return _bounds; }
-    void SetBounds(const Bounds& bounds) { _bounds = bounds; }
+    void SetBounds(const Bounds& bounds) {
+        _bounds = bounds;
+        BoundsChanged();
+    }
+    // A cache that keeps the box of a renderer drawing this mesh marks it here: from then on a
+    // change of its box moves GeometrySerial().
+    void WatchBounds() const { _boundsWatched = true; }
+    // Moves when a watched mesh's box changes and when a MeshFilter comes, goes or takes another
+    // mesh: what a cached world box of a mesh renderer depends on besides its transform.
+    static uint64_t GeometrySerial();
+    static void GeometryChanged();
 
     // Device-side layout: every sub-mesh's indices one after the other in one index list.
     const std::vector<uint32_t>& Indices() const { return _indices; }
@@ -87,6 +97,9 @@ private:
         uint32_t count = 0;
     };
     void Changed() { ++_version; }
+    void BoundsChanged() const {
+        if (_boundsWatched) GeometryChanged();
+    }
 
     std::string _name;
     std::vector<Vector3> _vertices;
@@ -97,6 +110,7 @@ private:
     std::vector<SubMesh> _subMeshes{SubMesh{}};
     Bounds _bounds;
     uint64_t _version = 1;
+    mutable bool _boundsWatched = false;  // not copied: a copy is a mesh nobody watches yet
     GpuSlot _gpu;
 };
 

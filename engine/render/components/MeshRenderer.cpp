@@ -62,6 +62,16 @@ Bounds MeshRenderer::WorldBounds() const {
     return TransformBounds(mesh->GetBounds(), GetTransform().LocalToWorldMatrix());
 }
 
+bool MeshRenderer::LocalBounds(Bounds& local) const {
+    const MeshFilter* filter = Filter();
+    const Mesh* mesh = filter != nullptr ? filter->SharedMesh() : nullptr;
+    if (mesh == nullptr) return false;
+    filter->Watch();
+    mesh->WatchBounds();
+    local = mesh->GetBounds();
+    return true;
+}
+
 void MeshRenderer::CollectDraws(const RenderView& /*view*/, std::vector<RendererDraw>& out) {
     const Mesh* mesh = DrawnMesh();
     if (mesh == nullptr || !Object::Alive(mesh)) return;

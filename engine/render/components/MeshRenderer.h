@@ -10,10 +10,12 @@ class MeshFilter;
 // Draws the mesh of the MeshFilter on its object: sub-mesh i with material i (materials beyond
 // the sub-mesh count draw the last sub-mesh again). The filter is kept, not looked up per frame:
 // it is looked for again only when the object's components changed (one joined or was
-// destroyed), so a filter's memory is never read after it went.
+// destroyed), so a filter's memory is never read after it went. Its world box is its mesh's box
+// under its transform (see LocalBounds).
 class MeshRenderer final : public Renderer {
 public:
     Bounds WorldBounds() const override;
+    bool LocalBounds(Bounds& local) const override;
     void CollectDraws(const RenderView& view, std::vector<RendererDraw>& out) override;
     const Mesh* DrawnMesh() const;
 

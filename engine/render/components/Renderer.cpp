@@ -22,11 +22,13 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
         _materials[0] = std::move(material);
         _instanced[0] = false;
     }
+    Changed();
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     _materials = std::move(materials);
     _instanced.assign(_materials.size(), false);
+    Changed();
 }
 
 void Renderer::MakeInstance(std::size_t index) {
@@ -36,6 +38,7 @@ void Renderer::MakeInstance(std::size_t index) {
     copy->SetName(std::string(_materials[index]->Name()) + " (Instance)");
     _materials[index] = std::move(copy);
     _instanced[index] = true;
+    Changed();
 }
 
 Material* Renderer::GetMaterial() {
@@ -63,6 +66,16 @@ std::vector<Material*> Renderer::Materials() {
 void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
     _materials = std::move(materials);
     _instanced.assign(_materials.size(), true);
+    Changed();
+}
+
+void Renderer::SetShadowCastingMode(ShadowCastingMode mode) {
+    _shadowCasting = mode;
+    Changed();
+}
+
+void Renderer::Changed() {
+    if (_system != nullptr) _system->RendererChanged(*this);
 }
 
 void Renderer::SetDefaultMaterial(std::shared_ptr<Material> material) {

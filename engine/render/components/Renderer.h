@@ -64,7 +64,7 @@ public:
 
     // --- how it takes part in lighting
     ShadowCastingMode ShadowCasting() const { return _shadowCasting; }
-    void SetShadowCastingMode(ShadowCastingMode mode) { _shadowCasting = mode; }
+    void SetShadowCastingMode(ShadowCastingMode mode);
     bool ReceiveShadows() const { return _receiveShadows; }
     void SetReceiveShadows(bool receive) { _receiveShadows = receive; }
     // Probe flags are kept for the scenes that set them; this renderer has no probes.
@@ -83,6 +83,12 @@ public:
 
     // World-space box around what it draws.
     virtual Bounds WorldBounds() const = 0;
+    // When that box is a local box under the transform (TransformBounds(local,
+    // LocalToWorldMatrix())) and the local box changes only with the mesh (Mesh::GeometrySerial),
+    // sets local and returns true: the render system then keeps the box between frames and
+    // recomputes it only when the transform moved. Boxes that change by themselves (particles,
+    // trails, skinned meshes) return false and are asked for every frame.
+    virtual bool LocalBounds(Bounds& /*local*/) const { return false; }
     // Seen by a camera in the last rendered frame.
     bool IsVisible() const { return _visible; }
     bool IsPartOfStaticBatch() const { return _batch != nullptr; }
@@ -103,9 +109,12 @@ protected:
 
 private:
     friend class RenderSystem;
+    friend class CullTable;
     friend class StaticBatchingUtility;
     void MakeInstance(std::size_t index);
     void SyncFlags();
+    // What the render system's culling reads of it changed (materials, casting mode).
+    void Changed();
 
     std::vector<std::shared_ptr<Material>> _materials;
     std::vector<bool> _instanced;
@@ -120,6 +129,7 @@ private:
     StaticBatch* _batch = nullptr;
     uint32_t _batchFirst = 0, _batchCount = 0;  // its index range in the batch
     const Material* _batchMaterial = nullptr;
+    uint32_t _cullIndex = 0;  // its entry in the render system's cull table
     bool _visible = false;
     bool _seenThisFrame = false;
 };
