@@ -89,20 +89,43 @@ std::shared_ptr<Mesh> WideMesh() {
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
         {"the camera turns to static batched scenery", nullptr,
-         [](Scene& s) { s.camera->GetTransform().SetEulerAngles({0, -70, 0}); }, "Tile 0 seen"},
-        {"a renderer moves into view", nullptr, [](Scene& s) { s.subject->GetTransform().SetPosition({0, 0, 10}); },
+         [](Scene& s) {
+             s.camera->GetTransform().SetEulerAngles({0, -70, 0});
+         },
+         "Tile 0 seen"},
+        {"a renderer moves into view", nullptr,
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, 10});
+         },
          "Subject seen"},
-        {"a renderer moves out of view", [](Scene& s) { s.subject->GetTransform().SetPosition({0, 0, 10}); },
-         [](Scene& s) { s.subject->GetTransform().SetPosition({0, 0, -20}); }, "Subject gone"},
+        {"a renderer moves out of view",
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, 10});
+         },
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, -20});
+         },
+         "Subject gone"},
         {"its parent moves it into view", nullptr,
-         [](Scene& s) { s.parent->GetTransform().SetPosition({-30, 0, 0}); }, "Child seen"},
-        {"its layer is one the camera leaves out", [](Scene& s) { s.subject->GetTransform().SetPosition({0, 0, 10}); },
+         [](Scene& s) {
+             s.parent->GetTransform().SetPosition({-30, 0, 0});
+         },
+         "Child seen"},
+        {"its layer is one the camera leaves out",
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, 10});
+         },
          [](Scene& s) { s.subject->SetLayer(5); }, "Subject gone"},
         {"its filter takes a mesh whose box reaches the view", nullptr,
          [](Scene& s) { s.subject->GetComponent<MeshFilter>()->SetSharedMesh(WideMesh()); }, "Subject seen"},
         {"its mesh's box grows into the view",
-         [](Scene& s) { s.subject->GetComponent<MeshFilter>()->SetSharedMesh(std::make_shared<Mesh>(*Primitives::SharedMesh(PrimitiveType::Cube))); },
-         [](Scene& s) { s.subject->GetComponent<MeshFilter>()->SharedMesh()->SetBounds(Bounds({-30, 0, 0}, {2, 2, 2})); },
+         [](Scene& s) {
+             s.subject->GetComponent<MeshFilter>()->SetSharedMesh(
+                 std::make_shared<Mesh>(*Primitives::SharedMesh(PrimitiveType::Cube)));
+         },
+         [](Scene& s) {
+             s.subject->GetComponent<MeshFilter>()->SharedMesh()->SetBounds(Bounds({-30, 0, 0}, {2, 2, 2}));
+         },
          "Subject seen"},
         {"its filter is destroyed, leaving its position", nullptr,
          [](Scene& s) {
@@ -110,9 +133,11 @@ const std::vector<Row>& Rows() {
              s.subject->GetTransform().SetPosition({20, 0, 10});
          },
          "Subject seen"},
-        {"it is set to cast shadows only", [](Scene& s) { s.subject->GetTransform().SetPosition({0, 0, 10}); },
-         [](Scene& s) { s.Renderer(*s.subject).SetShadowCastingMode(ShadowCastingMode::ShadowsOnly); },
-         "Subject gone"},
+        {"it is set to cast shadows only",
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, 10});
+         },
+         [](Scene& s) { s.Renderer(*s.subject).SetShadowCastingMode(ShadowCastingMode::ShadowsOnly); }, "Subject gone"},
         {"a batched tile gets its own material and moves into view", nullptr,
          [](Scene& s) {
              s.tiles[1]->GetTransform().SetPosition({0, 0, 10});
@@ -126,7 +151,9 @@ const std::vector<Row>& Rows() {
          },
          "Tile 2 seen"},
         {"a renderer is switched off and on again in view",
-         [](Scene& s) { s.subject->GetTransform().SetPosition({0, 0, 10}); },
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, 10});
+         },
          [](Scene& s) {
              s.Renderer(*s.subject).SetEnabled(false);
              s.Renderer(*s.subject).SetEnabled(true);
