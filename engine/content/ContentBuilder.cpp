@@ -390,7 +390,8 @@ Template& ContentBuilder::TemplateAt(const Json& path) {
         Expected(_ctx, "a template's resource path (\"Templates/Pickup\")", path);
     const std::string& p = path.get_ref<const std::string&>();
     if (_cache.IsLoading(p)) Fail(_ctx, "template '" + p + "' places itself: " + _cache.LoadingChain(p));
-    Template* t = _cache.LoadTemplate(p);
+    const ResourceCache::Placement placedAt{_ctx.source, _ctx.path.Pointer()};
+    Template* t = _cache.LoadTemplate(p, &placedAt);
     if (t == nullptr)
         Fail(_ctx, "there is no template at resource path '" + p + "' (" + AssetDirectory::ResourceFile(p).string() +
                        " does not exist)");

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fmt/format.h>
+
+#include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/ContentBuilder.h"
 #include "engine/content/Resources.h"
@@ -43,13 +46,22 @@ std::string ResourceCache::LoadingChain(std::string_view closing) const {
     return chain + std::string(closing);
 }
 
-Template* ResourceCache::LoadTemplate(std::string_view path) {
+Template* ResourceCache::LoadTemplate(std::string_view path, const Placement* placedAt) {
     if (auto it = _templates.find(path); it != _templates.end() && it->second->IsLoaded()) return it->second.get();
     const std::filesystem::path file = AssetDirectory::ResourceFile(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
 
     const std::string source = file.string();
+    if (_loading.empty()) _chainStart = placedAt != nullptr ? *placedAt : Placement{source, ""};
+    if (_loading.size() >= MaxTemplateChain) {
+        throw ParseError(_chainStart.file, _chainStart.place,
+                         fmt::format("templates place templates through more than {} files ({} -> {} -> ... -> {} "
+                                     "-> {}, placed at {} {})",
+                                     MaxTemplateChain, _loading.front(), _loading[1], _loading.back(), path,
+                                     placedAt != nullptr ? placedAt->file : std::string("code"),
+                                     placedAt != nullptr ? placedAt->place : std::string()));
+    }
     const std::string text = json::ReadTextFile(file);
     const json::Json document = json::Parse(text, source);
 

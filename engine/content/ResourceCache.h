@@ -24,8 +24,20 @@ public:
 
     void OnPhase(FramePhase) override {}
 
-    // Null when resources/<path>.json does not exist; a broken file throws ParseError.
-    Template* LoadTemplate(std::string_view path);
+    // Templates placing templates (as objects or in reference fields) may go through this many
+    // files. Each file's build waits on the stack for the next one's, and no real chain needs more
+    // than a handful; past it the load throws ParseError naming where the chain started.
+    static constexpr std::size_t MaxTemplateChain = 32;
+
+    // Where a template was asked for: a file and the place in it.
+    struct Placement {
+        std::string file;
+        std::string place;
+    };
+
+    // Null when resources/<path>.json does not exist; a broken file throws ParseError. placedAt
+    // is the file and place that name the template (none when code loads it).
+    Template* LoadTemplate(std::string_view path, const Placement* placedAt = nullptr);
     // Through the loader registered for the type; null when there is no such file.
     Asset* LoadAsset(const std::type_info& type, std::string_view path);
 
@@ -43,6 +55,8 @@ private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> _templates;
     std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> _assets;
     std::vector<std::string> _loading;
+    // Where the outermost load in progress was asked for: what a too long chain's error names.
+    Placement _chainStart;
 };
 
 }  // namespace engine

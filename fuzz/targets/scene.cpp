@@ -12,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // One world for the whole run (making one per input costs more than most loads): what an input
     // builds is destroyed again, and a refused file leaves nothing by the loader's own rule.
     static engine::testing::TestWorld* world = new engine::testing::TestWorld();
-    return fuzz::Refusing([&] {
+    fuzz::Refusing([&] {
         for (engine::SceneObject* root : engine::SceneLoader::LoadText(fuzz::Text(data, size), "fuzz.json"))
             engine::Object::DestroyImmediate(root);
         world->Step();
     });
+    world->ClearLogs();  // the world keeps every log line: a long run would fill memory with refusals
+    return 0;
 }

@@ -1,10 +1,12 @@
 #include "engine/render/assets/Image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/base/Errors.h"
+#include "engine/serialization/JsonValues.h"
 
 // Our own copies of the image codecs, kept file-local so they cannot clash with another module's.
 #define STB_IMAGE_WRITE_STATIC
@@ -84,9 +87,45 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot rename the temporary file over it", errno);
 }
 
+namespace {
+
+// The codec sets aside room for a PNG chunk as long as the chunk's header says, before it finds
+// the bytes missing: a length past the end of the file is damage, refused before it decodes.
+void CheckPngChunks(std::string_view bytes, const std::filesystem::path& path) {
+    constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.starts_with(signature)) return;
+    std::size_t at = signature.size();
+    while (bytes.size() - at >= 8) {
+        uint32_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i) length = (length << 8) | static_cast<uint8_t>(bytes[at + i]);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        const std::size_t left = bytes.size() - at - 8;
+        if (length > left)
+            throw EngineError(
+                fmt::format("could not read the image {}: its chunk '{}' at byte {} claims {} bytes, "
+                            "and only {} follow",
+                            path.string(), Shorten(type), at, length, left));
+        if (type == "IEND") return;
+        at += 8 + std::min<std::size_t>(left, std::size_t{length} + 4);
+    }
+}
+
+}  // namespace
+
 Image ReadImageFile(const std::filesystem::path& path) {
+    // Read first, bounded and regular files only; the codec is then told the size before it
+    // decodes, since it sets aside the whole picture that a header of a few bytes announces.
+    const std::string bytes = json::ReadTextFile(path);
+    const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const auto length = static_cast<int>(bytes.size());
+    CheckPngChunks(bytes, path);
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (stbi_info_from_memory(encoded, length, &w, &h, &channels) != 0 && (w > MaxImageSide || h > MaxImageSide))
+        throw EngineError(
+            fmt::format("could not read the image {}: it is {} x {} pixels, more than the {} a side "
+                        "an image may have",
+                        path.string(), w, h, MaxImageSide));
+    stbi_uc* data = stbi_load_from_memory(encoded, length, &w, &h, &channels, 4);
     if (data == nullptr) {
         const char* why = stbi_failure_reason();
         throw EngineError("could not read the image " + path.string() + ": " + (why != nullptr ? why : "unknown"));

@@ -29,7 +29,12 @@ void WritePng(const std::filesystem::path& path, const Image& image);
 // so the path holds the old file or the whole new one. Refuses a path that holds something other
 // than a regular file. Throws EngineError naming the path and the cause.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-// Reads a PNG or JPEG file. Throws EngineError naming the path when it cannot be read or decoded.
+// The widest or tallest image read: past any texture a phone's graphics device takes, and a header
+// announcing more is damage (the picture would be set aside before its pixels are found missing).
+constexpr int32_t MaxImageSide = 8192;
+
+// Reads a PNG or JPEG file (a regular file of at most json::MaxTextFileBytes). Throws EngineError
+// naming the path when it cannot be read or decoded, or is larger than MaxImageSide a side.
 Image ReadImageFile(const std::filesystem::path& path);
 
 }  // namespace engine

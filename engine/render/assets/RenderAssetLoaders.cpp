@@ -1,8 +1,5 @@
 #include "engine/render/assets/RenderAssetLoaders.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/base/Errors.h"
 #include "engine/content/AssetDirectory.h"
 #include "engine/content/Resources.h"
@@ -213,11 +210,12 @@ std::string SourceOf(const Reader& r, const Json& pass, const char* key, const s
     if (pass.contains(key)) return r.String(pass[key], where + "/" + key);
     if (pass.contains(fileKey)) {
         const auto path = folder / r.String(pass[fileKey], where + "/" + fileKey);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) r.Fail(where + "/" + fileKey, "cannot read " + path.string());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        // Bounded and regular files only: a name of a device or a pipe must not hang the load.
+        try {
+            return json::ReadTextFile(path);
+        } catch (const ParseError& e) {
+            r.Fail(where + "/" + fileKey, "cannot read " + path.string() + ": " + e.Problem());
+        }
     }
     r.Fail(where, std::string("a pass needs \"") + key + "\" (the source) or \"" + fileKey + "\"");
 }

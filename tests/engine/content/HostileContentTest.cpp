@@ -9,6 +9,8 @@
 
 #include "ContentFixture.h"
 #include "engine/base/Errors.h"
+#include "engine/content/ResourceCache.h"
+#include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/serialization/JsonValues.h"
 
@@ -139,6 +141,80 @@ TEST(DamagedAssets, AreRefusedWhenTheSceneLoadsNamingTheFieldAndTheFile) {
         EXPECT_EQ(world.GetWorld().ActiveScene().RootCount(), 0u);
     }
     AssetDirectory::ResetRoot();
+    std::filesystem::remove_all(root);
+}
+
+// A chain of templates, each placing the next, across files: the builds wait on one another on
+// the stack, so a long enough chain once overflowed it. Placed as objects or named in reference
+// fields, a chain of the limit's length loads and one file more is refused, with the error naming
+// where the chain started.
+TEST(TemplateChains, LoadUpToTheLimitAndAreRefusedPastItAtTheirStart) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gr-chain-" + std::to_string(getpid()));
+    const std::filesystem::path folder = root / "resources" / "Templates" / "Chain";
+    struct Case {
+        const char* how;
+        std::string (*link)(const std::string& next);  // a template's root placing the next one
+        std::string scene;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"as objects", [](const std::string& next) { return "{\"children\": [{\"template\": \"" + next + "\"}]}"; },
+         "{\"objects\": [{\"template\": \"Templates/Chain/C0\"}]}", "/objects/0/template"},
+        {"in reference fields",
+         [](const std::string& next) {
+             return "{\"components\": [{\"type\": \"Pickup\", \"fields\": {\"glow\": {\"template\": \"" + next +
+                    "\"}}}]}";
+         },
+         "{\"objects\": [{\"components\": [{\"type\": \"Pickup\", \"fields\": {\"glow\": {\"template\": "
+         "\"Templates/Chain/C0\"}}}]}]}",
+         "/objects/0/components/0/fields/glow/template"},
+    };
+    constexpr std::size_t limit = ResourceCache::MaxTemplateChain;
+    for (const Case& c : cases) {
+        for (const std::size_t files : {limit, limit + 1}) {
+            SCOPED_TRACE(std::string(c.how) + ", " + std::to_string(files) + " files");
+            std::filesystem::remove_all(root);
+            std::filesystem::create_directories(folder);
+            for (std::size_t i = 0; i < files; ++i) {
+                const std::string next = "Templates/Chain/C" + std::to_string(i + 1);
+                std::ofstream(folder / ("C" + std::to_string(i) + ".json"))
+                    << "{\"root\": " << (i + 1 < files ? c.link(next) : std::string("{\"name\": \"end\"}")) << "}";
+            }
+            engine::testing::TestWorld world;
+            AssetDirectory::SetRoot(root);
+            if (files == limit) {
+                EXPECT_NO_THROW(SceneLoader::LoadText(c.scene, "chain.json"));
+                EXPECT_EQ(world.GetWorld().ActiveScene().RootCount(), 1u);
+            } else {
+                try {
+                    SceneLoader::LoadText(c.scene, "chain.json");
+                    ADD_FAILURE() << "loaded";
+                } catch (const ParseError& e) {
+                    EXPECT_EQ(e.Source(), "chain.json");
+                    EXPECT_EQ(e.Location(), c.location);
+                    EXPECT_NE(e.Problem().find("through more than " + std::to_string(limit) + " files"),
+                              std::string::npos)
+                        << e.what();
+                    EXPECT_NE(e.Problem().find("Templates/Chain/C0 -> Templates/Chain/C1 -> ... -> Templates/Chain/C" +
+                                               std::to_string(limit - 1) + " -> Templates/Chain/C" +
+                                               std::to_string(limit)),
+                              std::string::npos)
+                        << e.what();
+                }
+                EXPECT_EQ(world.GetWorld().ActiveScene().RootCount(), 0u);
+                // Loaded by code, the chain starts at the first template's own file.
+                try {
+                    Resources::Load("Templates/Chain/C0");
+                    ADD_FAILURE() << "loaded by code";
+                } catch (const ParseError& e) {
+                    EXPECT_EQ(std::filesystem::path(e.Source()), folder / "C0.json");
+                    EXPECT_NE(e.Problem().find("through more than"), std::string::npos) << e.what();
+                }
+            }
+            AssetDirectory::ResetRoot();
+        }
+    }
     std::filesystem::remove_all(root);
 }
 
