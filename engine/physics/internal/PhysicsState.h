@@ -212,6 +212,8 @@ struct State {
     void MarkPending(ColliderSlot& slot);
     void WriteBack();
     void ScanTriggers();
+    bool PairFrozen(const TriggerPair& p) const;
+    void MergePairs(std::size_t i, std::size_t j);
     void DispatchTriggers();
     void EndPairs(ColliderSlot& slot, bool destroying);
     void Deliver(Collider& receiver, Collider& other, bool enter);
