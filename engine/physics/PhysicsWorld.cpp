@@ -222,7 +222,7 @@ void State::Detach(ColliderSlot& slot) {
         if (object.getBroadphaseHandle() != nullptr)
             world.getPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), &dispatcher);
         if (body.carrier.inWorld) world.updateSingleAabb(&object);
-        body.massDirty = true;
+        MarkMassDirty(body);
     }
     slot.body = nullptr;
     slot.childIndex = -1;
@@ -257,7 +257,7 @@ void State::Build(ColliderSlot& slot) {
         // A body that had no solid collider paired with nothing: let the broadphase look again.
         if (body->children.size() == 1) Refilter(body->carrier);
         if (body->carrier.inWorld) world.updateSingleAabb(&object);
-        body->massDirty = true;
+        MarkMassDirty(*body);
         return;
     }
 
@@ -364,8 +364,12 @@ void State::Flush() {
     for (std::size_t i = 0; i < pending.size(); ++i) Build(*pending[i]);
     pending.clear();
     SyncTransforms();
-    for (auto& body : bodies)
-        if (body->massDirty) UpdateMass(*body);
+    // Most steps change no mass, and a walk over every body record would touch each of them.
+    if (anyMassDirty) {
+        anyMassDirty = false;
+        for (auto& body : bodies)
+            if (body->massDirty) UpdateMass(*body);
+    }
 }
 
 // Only transforms the feed reports are looked at; the checks on each are those a walk over every
@@ -461,7 +465,7 @@ void State::SyncSlot(std::size_t i) {
     if (!SamePlacement(local, slot.local)) {
         slot.local = local;
         body.compound->updateChildTransform(slot.childIndex, local, true);
-        body.massDirty = true;
+        MarkMassDirty(body);
         body.carrier.object->activate(true);
         if (body.carrier.inWorld) world.updateSingleAabb(body.carrier.object.get());
     }
