@@ -222,7 +222,7 @@ void State::Detach(ColliderSlot& slot) {
         if (object.getBroadphaseHandle() != nullptr)
             world.getPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(), &dispatcher);
         if (body.carrier.inWorld) world.updateSingleAabb(&object);
-        body.massDirty = true;
+        MarkMassDirty(body);
     }
     slot.body = nullptr;
     slot.childIndex = -1;
@@ -257,7 +257,7 @@ void State::Build(ColliderSlot& slot) {
         // A body that had no solid collider paired with nothing: let the broadphase look again.
         if (body->children.size() == 1) Refilter(body->carrier);
         if (body->carrier.inWorld) world.updateSingleAabb(&object);
-        body->massDirty = true;
+        MarkMassDirty(*body);
         return;
     }
 
@@ -364,8 +364,12 @@ void State::Flush() {
     for (std::size_t i = 0; i < pending.size(); ++i) Build(*pending[i]);
     pending.clear();
     SyncTransforms();
-    for (auto& body : bodies)
-        if (body->massDirty) UpdateMass(*body);
+    // Most steps change no mass, and a walk over every body record would touch each of them.
+    if (anyMassDirty) {
+        anyMassDirty = false;
+        for (auto& body : bodies)
+            if (body->massDirty) UpdateMass(*body);
+    }
 }
 
 // Only transforms the feed reports are looked at; the checks on each are those a walk over every
@@ -461,7 +465,7 @@ void State::SyncSlot(std::size_t i) {
     if (!SamePlacement(local, slot.local)) {
         slot.local = local;
         body.compound->updateChildTransform(slot.childIndex, local, true);
-        body.massDirty = true;
+        MarkMassDirty(body);
         body.carrier.object->activate(true);
         if (body.carrier.inWorld) world.updateSingleAabb(body.carrier.object.get());
     }
@@ -519,6 +523,43 @@ bool State::Frozen(const ColliderSlot& slot) const {
     return c->addedAt != scans && !c->object->isActive();
 }
 
+// A pair not seen this step that stays as it is: both sides asleep. Unchanged structure since it
+// was last seen means the cached objects are still the pair's.
+inline bool State::PairFrozen(const TriggerPair& p) const {
+    return p.structure == structure ? !p.objectA->isActive() && !p.objectB->isActive() : Frozen(*p.a) && Frozen(*p.b);
+}
+
+// The merge of the pairs from `i` on with this step's from `j` on, appended to nextPairs.
+void State::MergePairs(std::size_t i, std::size_t j) {
+    while (i < pairs.size() || j < found.size()) {
+        if (i < pairs.size() && pairs[i].state == PairState::Dead) {
+            ++i;
+            continue;
+        }
+        if (j >= found.size() || (i < pairs.size() && pairs[i].key < found[j].key)) {
+            TriggerPair kept = pairs[i++];
+            if (!PairFrozen(kept)) {
+                kept.state = PairState::Exiting;
+                ++pendingEvents;
+            }
+            nextPairs.push_back(kept);
+        } else if (i >= pairs.size() || found[j].key < pairs[i].key) {
+            TriggerPair fresh = found[j++];
+            fresh.state = PairState::Entering;
+            fresh.entered = 0;
+            ++pendingEvents;
+            nextPairs.push_back(fresh);
+        } else {
+            TriggerPair seen = pairs[i++];
+            seen.objectA = found[j].objectA;
+            seen.objectB = found[j].objectB;
+            seen.structure = found[j].structure;
+            nextPairs.push_back(seen);
+            ++j;
+        }
+    }
+}
+
 void State::ScanTriggers() {
     found.clear();
     const int manifolds = dispatcher.getNumManifolds();
@@ -568,41 +609,30 @@ void State::ScanTriggers() {
                             [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
                 found.end());
 
-    nextPairs.clear();
     pendingEvents = 0;
+    // Most steps see the pairs of the last one again: walk both lists side by side while no pair
+    // joins and none is dead, changing pairs where they stand; from the first pair that does, the
+    // rest is merged into a new list.
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < pairs.size() || j < found.size()) {
-        if (i < pairs.size() && pairs[i].state == PairState::Dead) {
-            ++i;
-            continue;
-        }
-        if (j >= found.size() || (i < pairs.size() && pairs[i].key < found[j].key)) {
-            TriggerPair kept = pairs[i++];
-            // Unchanged since it was last seen: the cached objects are still the pair's.
-            const bool frozen = kept.structure == structure ? !kept.objectA->isActive() && !kept.objectB->isActive()
-                                                            : Frozen(*kept.a) && Frozen(*kept.b);
-            if (!frozen) {
-                kept.state = PairState::Exiting;
-                ++pendingEvents;
-            }
-            nextPairs.push_back(kept);
-        } else if (i >= pairs.size() || found[j].key < pairs[i].key) {
-            TriggerPair fresh = found[j++];
-            fresh.state = PairState::Entering;
-            fresh.entered = 0;
-            ++pendingEvents;
-            nextPairs.push_back(fresh);
-        } else {
-            TriggerPair seen = pairs[i++];
-            seen.objectA = found[j].objectA;
-            seen.objectB = found[j].objectB;
-            seen.structure = found[j].structure;
-            nextPairs.push_back(seen);
+    for (; i < pairs.size(); ++i) {
+        TriggerPair& p = pairs[i];
+        if (p.state == PairState::Dead || (j < found.size() && found[j].key < p.key)) break;
+        if (j < found.size() && found[j].key == p.key) {
+            p.objectA = found[j].objectA;
+            p.objectB = found[j].objectB;
+            p.structure = found[j].structure;
             ++j;
+        } else if (!PairFrozen(p)) {
+            p.state = PairState::Exiting;
+            ++pendingEvents;
         }
     }
-    pairs.swap(nextPairs);
+    if (i < pairs.size() || j < found.size()) {
+        nextPairs.assign(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(i));
+        MergePairs(i, j);
+        pairs.swap(nextPairs);
+    }
     deadPairs = 0;
 
     // Static colliders that just joined were kept awake so this scan could see what they

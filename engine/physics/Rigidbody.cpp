@@ -42,7 +42,7 @@ void Rigidbody::SetMass(float mass) {
         throw ArgumentOutOfRangeError("A rigid body's mass must be positive and finite, not " + std::to_string(mass) +
                                       ".");
     _mass = mass;
-    if (_record != nullptr) _record->massDirty = true;
+    if (_record != nullptr) PhysicsWorld::Of(Owner().GetWorld()).GetState().MarkMassDirty(*_record);
 }
 
 void Rigidbody::SetIsKinematic(bool isKinematic) {

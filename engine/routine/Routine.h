@@ -23,11 +23,16 @@ void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, floa
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
 
 // A wait checked at every pass of the routine's segment: written straight into the record; a
-// routine that already waited this way last pass keeps its place in the list.
+// routine that already waited this way last pass keeps its place in the list (a record only ever
+// takes these waits here, so one that has one already is in the list). The wait byte is written
+// only when it changes: the pass reads it back at once inside a wider load, which a fresh
+// one-byte store would hold up until the store has left for the cache.
 inline void SuspendForPasses(RoutineRecord* record, std::coroutine_handle<> leaf, RoutineWait wait) {
     record->leaf = leaf;
-    record->wait = wait;
-    if (!record->polled) QueueForPasses(record);
+    if (record->wait != wait) [[unlikely]] {
+        record->wait = wait;
+        if (!record->polled) QueueForPasses(record);
+    }
 }
 // Logs what escaped a routine at exception level, with its owner as context.
 void LogRoutineFailure(RoutineRecord* record) noexcept;

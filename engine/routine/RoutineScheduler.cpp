@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -167,7 +169,8 @@ private:
     void Refill(int k) {
         const std::size_t size = SizeOf(k);
         const std::size_t count = SlabBytes / size;
-        auto* slab = static_cast<unsigned char*>(::operator new(count* size));
+        // Line-aligned, so that a 64-byte frame is one cache line and not the halves of two.
+        auto* slab = static_cast<unsigned char*>(::operator new (count* size, std::align_val_t{64}));
         _slabs.push_back(slab);
         for (std::size_t i = count; i-- > 0;) {
             *reinterpret_cast<void**>(slab + i * size) = _free[k];
@@ -491,9 +494,6 @@ void RoutineScheduler::QueueForPasses(RoutineRecord& r) {
 }
 
 namespace {
-// How far ahead the pass asks for records and frames (see RunPass).
-constexpr std::size_t PrefetchRecords = 8;
-constexpr std::size_t PrefetchFrames = 4;
 bool Later(const auto& a, const auto& b) { return a.due > b.due || (a.due == b.due && a.ticket > b.ticket); }
 }  // namespace
 
@@ -544,6 +544,31 @@ void RoutineScheduler::CollectDue(std::vector<Timer>& heap, double now, std::vec
     }
 }
 
+bool RoutineScheduler::KeepAfterResume(RoutineRecord& r, uint32_t ticket) {
+    if (r.finished || r.stopRequested) Finish(r);
+    return r.ticket == ticket;
+}
+
+// Everything but the common case: a stale entry, a condition, a tie.
+bool RoutineScheduler::PassSlowly(RoutineRecord& r, uint32_t ticket) {
+    if (r.ticket != ticket) return false;  // stopped, or waiting for something else now
+    if (r.wait == RoutineWait::Condition) {
+        bool holds = false;
+        try {
+            holds = r.cold->condition() != r.cold->whileTrue;
+        } catch (...) {
+            LogFailure(r);
+            StopRecord(r);
+            return false;
+        }
+        if (!holds) return true;
+        r.cold->condition.Reset();
+    }
+    Resume(r);
+    // Still waiting from pass to pass (the same ticket): it keeps its place.
+    return r.ticket == ticket;
+}
+
 void RoutineScheduler::RunPass(Queue& q, double scaledNow, double realNow) {
     // Timers due now are taken first, so a routine that waits 0 seconds during this pass resumes
     // at the next one rather than again in this one.
@@ -555,49 +580,31 @@ void RoutineScheduler::RunPass(Queue& q, double scaledNow, double realNow) {
         q.polled.insert(q.polled.end(), q.incoming.begin(), q.incoming.end());
         q.incoming.clear();
     }
-    const std::size_t count = q.polled.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        // A resume is a jump into a frame the pass has not touched since the last frame, through
-        // a record it has not touched either: with thousands of routines both are cache misses
-        // that the indirect jump keeps the processor from running ahead into. Ask for the record
-        // a few routines ahead and for the frame of the next-but-one, whose record has arrived.
-        if (i + PrefetchRecords < count) __builtin_prefetch(q.polled[i + PrefetchRecords].record);
-        if (i + PrefetchFrames < count) __builtin_prefetch(q.polled[i + PrefetchFrames].record->leaf.address());
-        const Entry e = q.polled[i];
+    // Nothing joins `polled` during the pass (see above), so its storage stays put; the entries
+    // kept are packed towards the front as the pass goes.
+    Entry* const first = q.polled.data();
+    Entry* const end = first + q.polled.size();
+    Entry* kept = first;
+    for (Entry* p = first; p != end; ++p) {
+        const Entry e = *p;
         RoutineRecord& r = *e.record;
-        if (r.ticket != e.ticket) continue;  // stopped, or waiting for something else now
-        if (r.wait == RoutineWait::Condition) {
-            bool holds = false;
-            try {
-                holds = r.cold->condition() != r.cold->whileTrue;
-            } catch (...) {
-                LogFailure(r);
-                StopRecord(r);
-                continue;
-            }
-            if (holds) {
-                r.cold->condition.Reset();
-                Resume(r);
-            }
-        } else if (!r.hasTie) {
-            // Resume, written out for the common case.
+        uint64_t nextPass;
+        std::memcpy(&nextPass, &e.ticket, sizeof nextPass);
+        if (detail::WaitWord(r) == nextPass) [[likely]] {
+            // The common case, written out: untied and waiting for this pass, and, read back in
+            // the same word, still so afterwards (or else finished, stopped or waiting otherwise).
             r.running = true;
             r.leaf.resume();
             r.running = false;
-            if (r.finished || r.stopRequested) Finish(r);
-        } else {
-            Resume(r);
+            if (detail::WaitWord(r) != nextPass) [[unlikely]] {
+                if (!KeepAfterResume(r, e.ticket)) continue;
+            }
+        } else if (!PassSlowly(r, e.ticket)) {
+            continue;
         }
-        // Still waiting from pass to pass (the same ticket): it keeps its place.
-        if (r.ticket == e.ticket) {
-            if (kept != i) q.polled[kept] = e;
-            ++kept;
-        }
+        *kept++ = e;
     }
-    // Nothing joins `polled` during the pass, so the tail is what the pass did not look at.
-    q.polled.erase(q.polled.begin() + static_cast<std::ptrdiff_t>(kept),
-                   q.polled.begin() + static_cast<std::ptrdiff_t>(count));
+    q.polled.erase(q.polled.begin() + (kept - first), q.polled.end());
     for (std::size_t i = 0; i < q.due.size(); ++i) {
         const Entry e = q.due[i];
         if (e.record->serial != 0 && e.record->ticket == e.ticket) Resume(*e.record);

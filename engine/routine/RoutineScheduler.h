@@ -81,16 +81,21 @@ public:
 private:
     static constexpr uint32_t BlockShift = 8;
     static constexpr uint32_t BlockSize = 1u << BlockShift;
-    struct Block {
+    // Line-aligned: two records to a cache line, never one across two.
+    struct alignas(64) Block {
         detail::RoutineRecord records[BlockSize];
     };
     struct ColdBlock {
         detail::RoutineRecordCold records[BlockSize];
     };
+    // `ticket` and `nextPass` side by side are the wait word the record has while it waits for
+    // the next pass as it did when queued (detail::WaitWord): a pass compares the two in one go.
     struct Entry {
         detail::RoutineRecord* record;
         uint32_t ticket;
+        uint32_t nextPass = detail::NextPassFlags;
     };
+    static_assert(sizeof(Entry) == 16);
     struct Timer {
         double due;
         uint32_t index;
@@ -120,6 +125,8 @@ private:
     uint32_t NextTicket();
     void Suspend(detail::RoutineRecord& r, std::coroutine_handle<> leaf, detail::RoutineWait wait);
     void RunPass(Queue& queue, double scaledNow, double realNow);
+    bool KeepAfterResume(detail::RoutineRecord& r, uint32_t ticket);
+    bool PassSlowly(detail::RoutineRecord& r, uint32_t ticket);
     void CollectDue(std::vector<Timer>& heap, double now, std::vector<Entry>& out);
     void Resume(detail::RoutineRecord& r);
     bool TieHolds(const detail::RoutineRecord& r) const;

@@ -264,6 +264,16 @@ static_assert(std::endian::native == std::endian::little, "HeadWord reads the se
 
 }  // namespace
 
+// The list may have moved (a callback made tweens): the same places in its new storage.
+inline void TweenManager::Rebase(Entry*& base, Entry*& p, Entry*& kept, Entry*& end) {
+    Entry* const moved = _active.data();
+    p = moved + (p - base);
+    kept = moved + (kept - base);
+    end = moved + _active.size();
+    base = moved;
+    _activeGrew = false;
+}
+
 void TweenManager::Update(float scaledDelta, float realDelta) {
     if (_sweepNeeded) EndTweensOfDestroyedTargets();
     Guard guard(*this);
@@ -275,57 +285,50 @@ void TweenManager::Update(float scaledDelta, float realDelta) {
     constexpr uint64_t FastFlags = uint64_t{Flag::Started} << 32;
     static_assert(Flag::RealTime == 2, "the clock is picked by bit 33 of the head word");
     const float deltas[2] = {scaledDelta, realDelta};
-    std::size_t kept = 0;
-    std::size_t i = 0;
-    // Index loop, compacting as it goes: callbacks may make tweens, which join this same pass.
-    // The try sits outside the inner loop so the common path pays nothing for it.
-    while (i < _active.size()) {
+    // Pointer loop, compacting as it goes: callbacks may make tweens, which join this same pass
+    // (the list may then move, so the pointers are re-based on its new storage). The try sits
+    // outside the inner loop so the common path pays nothing for it; the pointers live outside
+    // it so that the handler knows which tween threw.
+    Entry* entries = _active.data();
+    Entry* p = entries;
+    Entry* kept = entries;
+    Entry* end = entries + _active.size();
+    _activeGrew = false;
+    while (p != end) {
         try {
-            // Local copies of the list's ends, refreshed only when a callback made a tween.
-            Entry* entries = _active.data();
-            std::size_t count = _active.size();
-            _activeGrew = false;
-            for (; i < count; ++i) {
-                TweenHot& h = *entries[i].hot;
-                const uint32_t serial = entries[i].serial;
+            for (; p != end; ++p) {
+                TweenHot& h = *p->hot;
                 const uint64_t head = HeadWord(h);
                 const float delta = deltas[(head >> 33) & 1];
                 // A bound tween's target is not looked at here: the sweep above and the one before
                 // memory is released end the tweens of destroyed targets.
-                if ((head & FastMask) == (serial | FastFlags) && h.elapsed + delta < h.duration) {
+                if ((head & FastMask) == (p->serial | FastFlags) && h.elapsed + delta < h.duration) [[likely]] {
                     h.elapsed += delta;
-                    h.apply(h, entries[i].index,
-                            EvaluateEase(static_cast<Ease>(h.ease), h.elapsed * h.inverseDuration));
-                    if (_activeGrew) {
-                        entries = _active.data();
-                        count = _active.size();
-                        _activeGrew = false;
-                    }
+                    h.apply(h, p->index, EvaluateEase(static_cast<Ease>(h.ease), h.elapsed * h.inverseDuration));
+                    if (_activeGrew) [[unlikely]]
+                        Rebase(entries, p, kept, end);
                     // Kept even if the setter ended it: the next pass drops stale entries.
-                    if (kept != i) entries[kept] = entries[i];  // steady play writes nothing back
+                    if (kept != p) *kept = *p;  // steady play writes nothing back
                     ++kept;
                     continue;
                 }
-                const Entry e = entries[i];
+                const Entry e = *p;
                 // An ended record's serial carries the Ended bit, so this also skips it.
                 if (h.serial != e.serial || (h.flags & Flag::InSequence)) continue;
                 StepGeneral(e.index, h, delta);
-                entries = _active.data();
-                count = _active.size();
-                _activeGrew = false;
-                if (Alive(h, e.serial) && !(h.flags & Flag::InSequence)) {
-                    if (kept != i) entries[kept] = e;
-                    ++kept;
-                }
+                Rebase(entries, p, kept, end);
+                if (Alive(h, e.serial) && !(h.flags & Flag::InSequence)) *kept++ = e;
             }
         } catch (...) {
-            const Entry e = _active[i];
+            Rebase(entries, p, kept, end);
+            const Entry e = *p;
             LogFailure(e.index);
             if (Alive(*e.hot, e.serial)) End(e.index, false);
-            ++i;
+            Rebase(entries, p, kept, end);
+            ++p;
         }
     }
-    _active.resize(kept);
+    _active.resize(static_cast<std::size_t>(kept - entries));
 }
 
 void TweenManager::StepGeneral(uint32_t index, TweenHot& h, float delta) {

@@ -84,6 +84,7 @@ private:
 
     void Grow(std::size_t slots);
     void EndTweensOfDestroyedTargets();
+    void Rebase(Entry*& base, Entry*& p, Entry*& kept, Entry*& end);
     void StepGeneral(uint32_t index, detail::TweenHot& h, float delta);
     void StepTop(uint32_t index, detail::TweenHot& h, float delta);
     // Shows the tween at `time` seconds of its own play; true when that is its end.

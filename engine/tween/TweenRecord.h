@@ -201,7 +201,8 @@ template <class V, class S>
 void ApplyValue(TweenHot& h, uint32_t index, float e) {
     auto& p = As<ValuePayload<V>>(h.payload);
     V v = TweenValueTraits<V>::Evaluate(p.from, p.to, e);
-    if (h.flags & TweenFlag::Snapping) v = TweenValueTraits<V>::Snap(v);
+    if (h.flags & TweenFlag::Snapping) [[unlikely]]
+        v = TweenValueTraits<V>::Snap(v);
     if constexpr (FitsHot<S, ValueSetterOffset<V, S>>)
         As<S>(h.payload + ValueSetterOffset<V, S>)(v);
     else

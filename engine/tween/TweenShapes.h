@@ -64,7 +64,8 @@ void ApplyShape(TweenHot& h, uint32_t index, float e) {
     TweenCold& c = ColdRecord(index);
     const Vector3& from = As<Vector3>(h.payload);
     Vector3 v = EvaluateShape(from, As<Shape>(c.extra), e);
-    if (h.flags & TweenFlag::Snapping) v = TweenValueTraits<Vector3>::Snap(v);
+    if (h.flags & TweenFlag::Snapping) [[unlikely]]
+        v = TweenValueTraits<Vector3>::Snap(v);
     ShapeSetter<S>(h, c)(v);
 }
 

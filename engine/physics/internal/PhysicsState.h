@@ -166,7 +166,8 @@ struct State {
     std::vector<Carrier*> wokenStatics;
     std::size_t dynamicBodies = 0;
     uint32_t scans = 1;
-    uint32_t structure = 1;  // bumped whenever a Bullet object joins or leaves or a compound changes
+    uint32_t structure = 1;     // bumped whenever a Bullet object joins or leaves or a compound changes
+    bool anyMassDirty = false;  // some body's mass properties wait for the next Flush (MarkMassDirty)
     std::size_t pendingEvents = 0;
     std::size_t deadPairs = 0;
     std::vector<ColliderSlot*> pending;
@@ -205,6 +206,10 @@ struct State {
     void RemoveCarrier(Carrier& carrier);
     void Refilter(Carrier& carrier);
     void UpdateMass(BodyRecord& body);
+    void MarkMassDirty(BodyRecord& body) {
+        body.massDirty = true;
+        anyMassDirty = true;
+    }
     void ApplyBodySettings(BodyRecord& body, float step);
     void PlaceStandalone(ColliderSlot& slot);
     void PromoteToMoving(ColliderSlot& slot);
@@ -212,6 +217,8 @@ struct State {
     void MarkPending(ColliderSlot& slot);
     void WriteBack();
     void ScanTriggers();
+    bool PairFrozen(const TriggerPair& p) const;
+    void MergePairs(std::size_t i, std::size_t j);
     void DispatchTriggers();
     void EndPairs(ColliderSlot& slot, bool destroying);
     void Deliver(Collider& receiver, Collider& other, bool enter);
