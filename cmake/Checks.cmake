@@ -29,6 +29,13 @@ function(gr_header_check)
     endif()
   endforeach()
 
+  # Through the compiler cache when there is one: a clean build with a warm cache parses only the
+  # headers that changed. A failed parse is never cached, so a broken header still fails.
+  set(launcher "")
+  if(CCACHE_PROGRAM)
+    set(launcher ${CCACHE_PROGRAM})
+  endif()
+
   set(out "${CMAKE_BINARY_DIR}/header_check")
   set(stamps "")
   foreach(header IN LISTS headers)
@@ -38,7 +45,7 @@ function(gr_header_check)
     # Rewritten only when its text changes, so a new configure does not parse everything again.
     file(CONFIGURE OUTPUT "${src}" CONTENT "#include \"${header}\"\n#include \"${header}\"\n" @ONLY)
     add_custom_command(OUTPUT "${stamp}"
-      COMMAND ${CMAKE_CXX_COMPILER} ${flags} -fsyntax-only -MD -MF "${stamp}.d" -MT "${stamp}" "${src}"
+      COMMAND ${launcher} ${CMAKE_CXX_COMPILER} ${flags} -fsyntax-only -MD -MF "${stamp}.d" -MT "${stamp}" "${src}"
       COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
       DEPENDS "${src}"
       DEPFILE "${stamp}.d"

@@ -38,6 +38,7 @@ function(gr_layer_library name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   gr_warnings(${name})
+  gr_precompiled_headers(${name})
 endfunction()
 
 # Programs take the layer libraries whole: components register themselves by name from static
