@@ -149,7 +149,8 @@ def lathe(profile, segments):
         for (r0, y0), (r1, y1) in zip(profile, profile[1:]):
             quad = [(r0 * math.cos(a0), y0, r0 * math.sin(a0)), (r1 * math.cos(a0), y1, r1 * math.sin(a0)),
                     (r1 * math.cos(a1), y1, r1 * math.sin(a1)), (r0 * math.cos(a1), y0, r0 * math.sin(a1))]
-            pts = [p for i, p in enumerate(quad) if p != quad[i - 1]]
+            # A band that closes on the axis is a triangle (the radius there may be a hair off 0).
+            pts = [p for i, p in enumerate(quad) if sum((p[j] - quad[i - 1][j]) ** 2 for j in range(3)) > 1e-12]
             if len(pts) < 3:
                 continue
             mid = (a0 + a1) / 2

@@ -631,8 +631,8 @@ def loop_keys(values, length):
 
 
 def enemy_controller():
-    """The enemy faces the runner (its +z). It stands guard with its fists up; beaten, it reels,
-    flails on the flight backwards and lies flat where it lands; winning, it beats its chest and
+    """The enemy faces the runner (its +z). It stands guard with its fists up; beaten, it is
+    thrown back, flails on the flight and lies flat where it lands; winning, it beats its chest and
     cheers. The limbs bend at the knees and elbows in every clip but the rest pose."""
     hips, torso = "Model/Hips", "Model/Hips/Torso"
     arm_l, arm_r, head = torso + "/Arm L", torso + "/Arm R", torso + "/Head"
@@ -684,40 +684,40 @@ def enemy_controller():
                 {"path": knee_l, "property": "localRotation", "x": smooth([[0, 25], [0.2, 5], [0.4, 25], [0.8, 25]])},
                 {"path": knee_r, "property": "localRotation", "x": smooth([[0, 25], [0.2, 5], [0.4, 25], [0.8, 25]])},
             ]},
-            # The enemy loses: the punch folds it at the belly, arms and legs thrown out towards
-            # the runner as it starts backwards...
+            # The enemy loses: the punch throws it back, arms up over its head and legs kicked out
+            # towards the runner, so it reads as flung from the side view and from the front...
             {"name": "Hit", "loop": False, "length": 0.35, "curves": [
-                {"path": hips, "property": "localRotation", "x": smooth([[0, 0], [0.35, -25]])},
-                {"path": torso, "property": "localRotation", "x": smooth([[0, 0], [0.2, 30], [0.35, 24]])},
-                {"path": head, "property": "localRotation", "x": smooth([[0, 0], [0.2, -30], [0.35, -24]])},
-                {"path": arm_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -70]]), "z": smooth([[0, 0], [0.35, -55]])},
-                {"path": arm_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -80]]), "z": smooth([[0, 0], [0.35, 50]])},
-                {"path": elbow_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -30]])},
-                {"path": elbow_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -40]])},
-                {"path": leg_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -55]])},
-                {"path": leg_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -30]])},
-                {"path": knee_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, 40]])},
-                {"path": knee_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, 65]])},
+                {"path": hips, "property": "localRotation", "x": smooth([[0, 0], [0.35, -40]])},
+                {"path": torso, "property": "localRotation", "x": smooth([[0, 0], [0.2, 22], [0.35, 15]])},
+                {"path": head, "property": "localRotation", "x": smooth([[0, 0], [0.2, -40], [0.35, -32]])},
+                {"path": arm_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -145]]), "z": smooth([[0, 0], [0.35, -32]])},
+                {"path": arm_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -160]]), "z": smooth([[0, 0], [0.35, 28]])},
+                {"path": elbow_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -25]])},
+                {"path": elbow_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -15]])},
+                {"path": leg_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -45]]), "z": smooth([[0, 0], [0.35, -10]])},
+                {"path": leg_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -20]]), "z": smooth([[0, 0], [0.35, 10]])},
+                {"path": knee_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, 50]])},
+                {"path": knee_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, 80]])},
             ]},
             # ...and flails in that shape all the way to the wall.
             {"name": "Fly", "loop": True, "length": 0.5, "curves": [
-                {"path": hips, "property": "localRotation", "x": hold(-25, 0.5)},
-                {"path": torso, "property": "localRotation", "x": loop_keys([24, 28], 0.5)},
-                {"path": head, "property": "localRotation", "x": loop_keys([-24, -30], 0.5)},
-                {"path": arm_l, "property": "localRotation", "x": loop_keys([-70, -90, -110, -90], 0.5), "z": hold(-55, 0.5)},
-                {"path": arm_r, "property": "localRotation", "x": loop_keys([-110, -90, -70, -90], 0.5), "z": hold(50, 0.5)},
+                {"path": hips, "property": "localRotation", "x": hold(-40, 0.5)},
+                {"path": torso, "property": "localRotation", "x": loop_keys([12, 18], 0.5)},
+                {"path": head, "property": "localRotation", "x": loop_keys([-30, -40], 0.5)},
+                {"path": arm_l, "property": "localRotation", "x": loop_keys([-140, -155, -170, -155], 0.5), "z": hold(-32, 0.5)},
+                {"path": arm_r, "property": "localRotation", "x": loop_keys([-170, -155, -140, -155], 0.5), "z": hold(28, 0.5)},
                 {"path": elbow_l, "property": "localRotation", "x": loop_keys([-30, -10], 0.5)},
                 {"path": elbow_r, "property": "localRotation", "x": loop_keys([-10, -30], 0.5)},
-                {"path": leg_l, "property": "localRotation", "x": loop_keys([-55, -40, -25, -40], 0.5)},
-                {"path": leg_r, "property": "localRotation", "x": loop_keys([-25, -40, -55, -40], 0.5)},
-                {"path": knee_l, "property": "localRotation", "x": loop_keys([40, 60, 70, 60], 0.5)},
-                {"path": knee_r, "property": "localRotation", "x": loop_keys([70, 60, 40, 60], 0.5)},
+                {"path": leg_l, "property": "localRotation", "x": loop_keys([-45, -30, -15, -30], 0.5), "z": hold(-10, 0.5)},
+                {"path": leg_r, "property": "localRotation", "x": loop_keys([-15, -30, -45, -30], 0.5), "z": hold(10, 0.5)},
+                {"path": knee_l, "property": "localRotation", "x": loop_keys([50, 70, 85, 70], 0.5)},
+                {"path": knee_r, "property": "localRotation", "x": loop_keys([85, 70, 50, 70], 0.5)},
             ]},
             # Down on its back, limbs spread.
             {"name": "Land", "loop": False, "length": 0.6, "curves": [
                 {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.6, 0.25]])},
-                {"path": hips, "property": "localRotation", "x": smooth([[0, -30], [0.6, -88]])},
-                {"path": torso, "property": "localRotation", "x": smooth([[0, 20], [0.6, 0]])},
+                {"path": hips, "property": "localRotation", "x": smooth([[0, -40], [0.6, -88]])},
+                {"path": torso, "property": "localRotation", "x": smooth([[0, 15], [0.6, 0]])},
                 {"path": head, "property": "localRotation", "x": smooth([[0, -20], [0.6, 10]])},
                 {"path": arm_l, "property": "localRotation", "z": smooth([[0, -60], [0.6, -95]])},
                 {"path": arm_r, "property": "localRotation", "z": smooth([[0, 60], [0.6, 100]])},
