@@ -630,6 +630,21 @@ def loop_keys(values, length):
     return {"keys": keys}
 
 
+def closed_keys(keys, length):
+    """Keys of one loop at any times, the first value again at `length`, with the slopes of a
+    closed curve (each key's two neighbours, across the seam for the ends)."""
+    n = len(keys)
+    points = keys + [[length, keys[0][1]]]
+    out = []
+    for i in range(n + 1):
+        j = i % n
+        before_t, before_v = (points[j - 1][0], points[j - 1][1]) if j > 0 else (points[n - 1][0] - length, points[n - 1][1])
+        after_t, after_v = points[j + 1]
+        slope = (after_v - before_v) / (after_t - before_t)
+        out.append([r(points[i][0]), r(points[i][1]), r(slope), r(slope)])
+    return {"keys": out}
+
+
 def enemy_controller():
     """The enemy faces the runner (its +z). It stands guard with its fists up; beaten, it is
     thrown back, flails on the flight and lies flat where it lands; winning, it beats its chest and
@@ -676,13 +691,13 @@ def enemy_controller():
                 {"path": knee_r, "property": "localRotation", "x": hold(12, 1.2)},
             ], "events": [{"time": 0, "function": "PlayOneShot"}]},
             {"name": "Cheer", "loop": True, "length": 0.8, "curves": [
-                {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.2, 1.3], [0.4, 0.95], [0.8, 0.95]])},
-                {"path": arm_l, "property": "localRotation", "z": smooth([[0, -150], [0.4, -165], [0.8, -150]])},
-                {"path": arm_r, "property": "localRotation", "z": smooth([[0, 150], [0.4, 165], [0.8, 150]])},
+                {"path": hips, "property": "localPosition", "y": closed_keys([[0, 0.95], [0.2, 1.3], [0.4, 0.95]], 0.8)},
+                {"path": arm_l, "property": "localRotation", "z": loop_keys([-150, -165], 0.8)},
+                {"path": arm_r, "property": "localRotation", "z": loop_keys([150, 165], 0.8)},
                 {"path": elbow_l, "property": "localRotation", "x": loop_keys([-20, -35], 0.8)},
                 {"path": elbow_r, "property": "localRotation", "x": loop_keys([-20, -35], 0.8)},
-                {"path": knee_l, "property": "localRotation", "x": smooth([[0, 25], [0.2, 5], [0.4, 25], [0.8, 25]])},
-                {"path": knee_r, "property": "localRotation", "x": smooth([[0, 25], [0.2, 5], [0.4, 25], [0.8, 25]])},
+                {"path": knee_l, "property": "localRotation", "x": closed_keys([[0, 25], [0.2, 5], [0.4, 25]], 0.8)},
+                {"path": knee_r, "property": "localRotation", "x": closed_keys([[0, 25], [0.2, 5], [0.4, 25]], 0.8)},
             ]},
             # The enemy loses: the punch throws it back, arms up over its head and legs kicked out
             # towards the runner, so it reads as flung from the side view and from the front...

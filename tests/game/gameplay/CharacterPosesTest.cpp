@@ -62,22 +62,26 @@ void ExpectSeamless(const AnimationClip& clip) {
     }
 }
 
-TEST(CharacterPosesTest, TheRunAndTheEnemysLoopsJoinWithoutAJumpOrAKink) {
+TEST(CharacterPosesTest, EveryLoopOfTheRunnerAndTheEnemyJoinsWithoutAJumpOrAKink) {
     TestWorld w;
-    const auto runner = Controller("Animation/Runner");
-    const auto run = FindClip(*runner, "Run");
-    ASSERT_NE(run, nullptr);
-    {
-        SCOPED_TRACE("Run");
-        ExpectSeamless(*run);
+    for (const char* path : {"Animation/Runner", "Animation/Enemy"}) {
+        SCOPED_TRACE(path);
+        const auto controller = Controller(path);
+        std::vector<std::string> loops;
+        for (const auto& layer : controller->Layers())
+            for (const auto& state : layer.states)
+                for (const auto& motion : state.motions)
+                    if (motion.clip && motion.clip->Loop()) {
+                        SCOPED_TRACE(motion.clip->Name());
+                        loops.push_back(motion.clip->Name());
+                        ExpectSeamless(*motion.clip);
+                    }
+        EXPECT_GE(loops.size(), 2u);
     }
-    const auto enemy = Controller("Animation/Enemy");
-    for (const char* name : {"Idle", "Fly"}) {
-        SCOPED_TRACE(name);
-        const auto clip = FindClip(*enemy, name);
-        ASSERT_NE(clip, nullptr);
-        ExpectSeamless(*clip);
-    }
+    // The loops that are always on screen.
+    EXPECT_NE(FindClip(*Controller("Animation/Runner"), "Run"), nullptr);
+    EXPECT_NE(FindClip(*Controller("Animation/Enemy"), "Idle"), nullptr);
+    EXPECT_NE(FindClip(*Controller("Animation/Enemy"), "Fly"), nullptr);
 }
 
 TEST(CharacterPosesTest, TheRunSwingsEachArmAgainstItsLegAndBendsTheKnees) {
