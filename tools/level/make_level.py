@@ -22,6 +22,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import level_format  # noqa: E402
+import gear_meshes  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -434,14 +435,21 @@ def end_zone_template():
 def enemy_template():
     """A stocky horned brute from boxes and spheres, with the bone paths its controller moves."""
     skin, body, belt = mat("EnemySkin"), mat("EnemyBody"), mat("EnemyBelt")
+    # Knees and elbows, so that it can stand guard, be flung and lie without looking rigid.
     leg = lambda side, x: obj("Leg " + side, pos=[x, -0.05, 0], children=[
-        part("Leg %s Mesh" % side, [0, -0.42, 0], [0.3, 0.84, 0.32], body),
-        part("Foot " + side, [0, -0.86, 0.06], [0.34, 0.12, 0.46], mat("FinishDark")),
+        part("Leg %s Mesh" % side, [0, -0.22, 0], [0.3, 0.46, 0.32], body),
+        obj("Knee " + side, pos=[0, -0.42, 0], children=[
+            part("Shin %s Mesh" % side, [0, -0.21, 0], [0.28, 0.44, 0.3], body),
+            part("Foot " + side, [0, -0.44, 0.06], [0.34, 0.12, 0.46], mat("FinishDark")),
+        ]),
     ])
     arm = lambda side, x: obj("Arm " + side, pos=[x, 0.62, 0], children=[
-        part("Arm %s Mesh" % side, [0, -0.3, 0], [0.26, 0.62, 0.26], skin),
-        part("Fist " + side, [0, -0.66, 0.02], [0.36, 0.36, 0.36], skin, mesh_path=SPHERE),
-        part("Band " + side, [0, -0.46, 0], [0.3, 0.1, 0.3], belt),
+        part("Arm %s Mesh" % side, [0, -0.17, 0], [0.26, 0.36, 0.26], skin),
+        obj("Elbow " + side, pos=[0, -0.32, 0], children=[
+            part("Forearm %s Mesh" % side, [0, -0.15, 0], [0.25, 0.32, 0.25], skin),
+            part("Fist " + side, [0, -0.34, 0.02], [0.36, 0.36, 0.36], skin, mesh_path=SPHERE),
+            part("Band " + side, [0, -0.14, 0], [0.3, 0.1, 0.3], belt),
+        ]),
     ])
     head = obj("Head", pos=[0, 0.82, 0], children=[
         part("Head Mesh", [0, 0.24, 0], [0.52, 0.48, 0.5], skin),
@@ -611,49 +619,129 @@ def spin_controller():
     }
 
 
+def loop_keys(values, length):
+    """Evenly spaced keys of one loop, the first value again at the end, with the slopes of a
+    closed curve: the loop joins with neither a jump nor a kink."""
+    n, step = len(values), length / len(values)
+    keys = []
+    for i in range(n + 1):
+        slope = (values[(i + 1) % n] - values[(i - 1) % n]) / (2 * step)
+        keys.append([r(i * step), r(values[i % n]), r(slope), r(slope)])
+    return {"keys": keys}
+
+
+def closed_keys(keys, length):
+    """Keys of one loop at any times, the first value again at `length`, with the slopes of a
+    closed curve (each key's two neighbours, across the seam for the ends)."""
+    n = len(keys)
+    points = keys + [[length, keys[0][1]]]
+    out = []
+    for i in range(n + 1):
+        j = i % n
+        before_t, before_v = (points[j - 1][0], points[j - 1][1]) if j > 0 else (points[n - 1][0] - length, points[n - 1][1])
+        after_t, after_v = points[j + 1]
+        slope = (after_v - before_v) / (after_t - before_t)
+        out.append([r(points[i][0]), r(points[i][1]), r(slope), r(slope)])
+    return {"keys": out}
+
+
 def enemy_controller():
+    """The enemy faces the runner (its +z). It stands guard with its fists up; beaten, it is
+    thrown back, flails on the flight and lies flat where it lands; winning, it beats its chest and
+    cheers. The limbs bend at the knees and elbows in every clip but the rest pose."""
     hips, torso = "Model/Hips", "Model/Hips/Torso"
     arm_l, arm_r, head = torso + "/Arm L", torso + "/Arm R", torso + "/Head"
+    elbow_l, elbow_r = arm_l + "/Elbow L", arm_r + "/Elbow R"
     leg_l, leg_r = hips + "/Leg L", hips + "/Leg R"
+    knee_l, knee_r = leg_l + "/Knee L", leg_r + "/Knee R"
     smooth = lambda keys: {"keys": keys, "interpolation": "smooth"}
+    hold = lambda value, length: [[0, value], [length, value]]
     return {
         "name": "Enemy",
         "parameters": [{"name": "Win", "type": "trigger"}, {"name": "Lose", "type": "trigger"},
                        {"name": "Land", "type": "trigger"}],
         "clips": [
+            # Guard: knees bent, fists up in front of the chest, breathing.
             {"name": "Idle", "loop": True, "length": 1.6, "curves": [
-                {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.8, 0.9], [1.6, 0.95]])},
-                {"path": arm_l, "property": "localRotation", "x": smooth([[0, -60], [0.8, -70], [1.6, -60]]),
-                 "z": [[0, -20], [1.6, -20]]},
-                {"path": arm_r, "property": "localRotation", "x": smooth([[0, -70], [0.8, -60], [1.6, -70]]),
-                 "z": [[0, 20], [1.6, 20]]},
-                {"path": torso, "property": "localRotation", "x": [[0, 8], [1.6, 8]]},
+                {"path": hips, "property": "localPosition", "y": loop_keys([0.92, 0.9, 0.88, 0.9], 1.6)},
+                {"path": torso, "property": "localRotation", "x": loop_keys([8, 10, 12, 10], 1.6)},
+                {"path": head, "property": "localRotation", "x": loop_keys([-6, -8, -10, -8], 1.6)},
+                {"path": arm_l, "property": "localRotation", "x": loop_keys([-40, -44, -48, -44], 1.6),
+                 "z": hold(-22, 1.6)},
+                {"path": arm_r, "property": "localRotation", "x": loop_keys([-48, -44, -40, -44], 1.6),
+                 "z": hold(22, 1.6)},
+                {"path": elbow_l, "property": "localRotation", "x": hold(-95, 1.6)},
+                {"path": elbow_r, "property": "localRotation", "x": hold(-95, 1.6)},
+                {"path": leg_l, "property": "localRotation", "x": hold(-18, 1.6), "z": hold(-6, 1.6)},
+                {"path": leg_r, "property": "localRotation", "x": hold(-4, 1.6), "z": hold(6, 1.6)},
+                {"path": knee_l, "property": "localRotation", "x": loop_keys([18, 22, 26, 22], 1.6)},
+                {"path": knee_r, "property": "localRotation", "x": loop_keys([10, 14, 18, 14], 1.6)},
             ]},
             # The enemy wins: a chest-beating taunt, then it cheers until the restart.
             {"name": "Taunt", "loop": False, "length": 1.2, "curves": [
-                {"path": arm_l, "property": "localRotation", "x": smooth([[0, -80], [0.3, -110], [0.6, -80], [0.9, -110], [1.2, -80]])},
-                {"path": arm_r, "property": "localRotation", "x": smooth([[0, -110], [0.3, -80], [0.6, -110], [0.9, -80], [1.2, -110]])},
+                {"path": arm_l, "property": "localRotation", "x": smooth([[0, -80], [0.3, -110], [0.6, -80], [0.9, -110], [1.2, -80]]),
+                 "z": hold(-15, 1.2)},
+                {"path": arm_r, "property": "localRotation", "x": smooth([[0, -110], [0.3, -80], [0.6, -110], [0.9, -80], [1.2, -110]]),
+                 "z": hold(15, 1.2)},
+                {"path": elbow_l, "property": "localRotation", "x": hold(-100, 1.2)},
+                {"path": elbow_r, "property": "localRotation", "x": hold(-100, 1.2)},
                 {"path": torso, "property": "localRotation", "x": [[0, -10], [1.2, -10]]},
+                {"path": head, "property": "localRotation", "x": hold(-15, 1.2)},
+                {"path": knee_l, "property": "localRotation", "x": hold(12, 1.2)},
+                {"path": knee_r, "property": "localRotation", "x": hold(12, 1.2)},
             ], "events": [{"time": 0, "function": "PlayOneShot"}]},
             {"name": "Cheer", "loop": True, "length": 0.8, "curves": [
-                {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.2, 1.3], [0.4, 0.95], [0.8, 0.95]])},
-                {"path": arm_l, "property": "localRotation", "z": smooth([[0, -150], [0.4, -165], [0.8, -150]])},
-                {"path": arm_r, "property": "localRotation", "z": smooth([[0, 150], [0.4, 165], [0.8, 150]])},
+                {"path": hips, "property": "localPosition", "y": closed_keys([[0, 0.95], [0.2, 1.3], [0.4, 0.95]], 0.8)},
+                {"path": arm_l, "property": "localRotation", "z": loop_keys([-150, -165], 0.8)},
+                {"path": arm_r, "property": "localRotation", "z": loop_keys([150, 165], 0.8)},
+                {"path": elbow_l, "property": "localRotation", "x": loop_keys([-20, -35], 0.8)},
+                {"path": elbow_r, "property": "localRotation", "x": loop_keys([-20, -35], 0.8)},
+                {"path": knee_l, "property": "localRotation", "x": closed_keys([[0, 25], [0.2, 5], [0.4, 25]], 0.8)},
+                {"path": knee_r, "property": "localRotation", "x": closed_keys([[0, 25], [0.2, 5], [0.4, 25]], 0.8)},
             ]},
-            # The enemy loses: it reels back, then lies flat where it lands.
-            {"name": "Hit", "loop": False, "length": 0.5, "curves": [
-                {"path": torso, "property": "localRotation", "x": smooth([[0, 0], [0.25, -40], [0.5, -30]])},
-                {"path": head, "property": "localRotation", "x": smooth([[0, 0], [0.25, -35], [0.5, -25]])},
-                {"path": arm_l, "property": "localRotation", "z": smooth([[0, 0], [0.5, -80]])},
-                {"path": arm_r, "property": "localRotation", "z": smooth([[0, 0], [0.5, 80]])},
+            # The enemy loses: the punch throws it back, arms up over its head and legs kicked out
+            # towards the runner, so it reads as flung from the side view and from the front...
+            {"name": "Hit", "loop": False, "length": 0.35, "curves": [
+                {"path": hips, "property": "localRotation", "x": smooth([[0, 0], [0.35, -40]])},
+                {"path": torso, "property": "localRotation", "x": smooth([[0, 0], [0.2, 22], [0.35, 15]])},
+                {"path": head, "property": "localRotation", "x": smooth([[0, 0], [0.2, -40], [0.35, -32]])},
+                {"path": arm_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -145]]), "z": smooth([[0, 0], [0.35, -32]])},
+                {"path": arm_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -160]]), "z": smooth([[0, 0], [0.35, 28]])},
+                {"path": elbow_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -25]])},
+                {"path": elbow_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -15]])},
+                {"path": leg_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, -45]]), "z": smooth([[0, 0], [0.35, -10]])},
+                {"path": leg_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, -20]]), "z": smooth([[0, 0], [0.35, 10]])},
+                {"path": knee_l, "property": "localRotation", "x": smooth([[0, 0], [0.35, 50]])},
+                {"path": knee_r, "property": "localRotation", "x": smooth([[0, 0], [0.35, 80]])},
             ]},
+            # ...and flails in that shape all the way to the wall.
+            {"name": "Fly", "loop": True, "length": 0.5, "curves": [
+                {"path": hips, "property": "localRotation", "x": hold(-40, 0.5)},
+                {"path": torso, "property": "localRotation", "x": loop_keys([12, 18], 0.5)},
+                {"path": head, "property": "localRotation", "x": loop_keys([-30, -40], 0.5)},
+                {"path": arm_l, "property": "localRotation", "x": loop_keys([-140, -155, -170, -155], 0.5), "z": hold(-32, 0.5)},
+                {"path": arm_r, "property": "localRotation", "x": loop_keys([-170, -155, -140, -155], 0.5), "z": hold(28, 0.5)},
+                {"path": elbow_l, "property": "localRotation", "x": loop_keys([-30, -10], 0.5)},
+                {"path": elbow_r, "property": "localRotation", "x": loop_keys([-10, -30], 0.5)},
+                {"path": leg_l, "property": "localRotation", "x": loop_keys([-45, -30, -15, -30], 0.5), "z": hold(-10, 0.5)},
+                {"path": leg_r, "property": "localRotation", "x": loop_keys([-15, -30, -45, -30], 0.5), "z": hold(10, 0.5)},
+                {"path": knee_l, "property": "localRotation", "x": loop_keys([50, 70, 85, 70], 0.5)},
+                {"path": knee_r, "property": "localRotation", "x": loop_keys([85, 70, 50, 70], 0.5)},
+            ]},
+            # Down on its back, limbs spread.
             {"name": "Land", "loop": False, "length": 0.6, "curves": [
                 {"path": hips, "property": "localPosition", "y": smooth([[0, 0.95], [0.6, 0.25]])},
-                {"path": hips, "property": "localRotation", "x": smooth([[0, -30], [0.6, -88]])},
-                {"path": arm_l, "property": "localRotation", "z": [[0, -80], [0.6, -90]]},
-                {"path": arm_r, "property": "localRotation", "z": [[0, 80], [0.6, 90]]},
-                {"path": leg_l, "property": "localRotation", "x": [[0, 0], [0.6, -10]]},
-                {"path": leg_r, "property": "localRotation", "x": [[0, 0], [0.6, 10]]},
+                {"path": hips, "property": "localRotation", "x": smooth([[0, -40], [0.6, -88]])},
+                {"path": torso, "property": "localRotation", "x": smooth([[0, 15], [0.6, 0]])},
+                {"path": head, "property": "localRotation", "x": smooth([[0, -20], [0.6, 10]])},
+                {"path": arm_l, "property": "localRotation", "z": smooth([[0, -60], [0.6, -95]])},
+                {"path": arm_r, "property": "localRotation", "z": smooth([[0, 60], [0.6, 100]])},
+                {"path": elbow_l, "property": "localRotation", "x": smooth([[0, -30], [0.6, -20]])},
+                {"path": elbow_r, "property": "localRotation", "x": smooth([[0, -30], [0.6, -35]])},
+                {"path": leg_l, "property": "localRotation", "x": smooth([[0, -40], [0.6, -10]]), "z": hold(-12, 0.6)},
+                {"path": leg_r, "property": "localRotation", "x": smooth([[0, -30], [0.6, -25]]), "z": hold(10, 0.6)},
+                {"path": knee_l, "property": "localRotation", "x": smooth([[0, 50], [0.6, 10]])},
+                {"path": knee_r, "property": "localRotation", "x": smooth([[0, 50], [0.6, 35]])},
             ]},
         ],
         "layers": [{
@@ -664,6 +752,9 @@ def enemy_controller():
                  "transitions": [{"to": "Cheer", "exitTime": 1, "duration": 0.1}]},
                 {"name": "Cheer", "clip": "Cheer"},
                 {"name": "Hit", "clip": "Hit",
+                 "transitions": [{"to": "Land", "conditions": [{"parameter": "Land", "mode": "if"}], "duration": 0.1},
+                                 {"to": "Fly", "exitTime": 1, "duration": 0.1}]},
+                {"name": "Fly", "clip": "Fly",
                  "transitions": [{"to": "Land", "conditions": [{"parameter": "Land", "mode": "if"}], "duration": 0.1}]},
                 {"name": "Land", "clip": "Land"},
             ],
@@ -673,6 +764,12 @@ def enemy_controller():
             ],
         }],
     }
+
+
+def gear_mesh_text(m):
+    """A generated mesh: one list to a line."""
+    data = m.data(r)
+    return "{\n" + ",\n".join("  %s: %s" % (level_format.value(k), level_format.value(v)) for k, v in data.items()) + "\n}\n"
 
 
 def write_text(path, text):
@@ -725,6 +822,8 @@ def write_templates(assets, tidier):
         write_text(res / "Track" / "Materials" / (name + ".mat.json"), level_format.value(material) + "\n")
     write_text(res / "Track" / "Animation" / "Spin.controller.json", level_format.compact_text(spin_controller()))
     write_text(res / "Animation" / "Enemy.controller.json", level_format.compact_text(enemy_controller()))
+    for slot in SLOTS:
+        write_text(res / "Meshes" / "Gear" / (slot + ".mesh.json"), gear_mesh_text(gear_meshes.GEAR_MESHES[slot]()))
     for path, data in tidier.templates.items():
         root = tidier.entry(data["root"], path)
         write_text(res / (path + ".json"), level_format.template_text({"version": data["version"], "root": root}))

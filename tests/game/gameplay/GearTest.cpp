@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/content/Resources.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/content/Template.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color32.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/assets/Mesh.h"
 #include "engine/render/assets/Sprite.h"
 #include "engine/render/assets/Texture2D.h"
+#include "engine/render/components/MeshFilter.h"
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/CharacterSkin.h"
 
@@ -123,6 +128,50 @@ TEST(GearTest, ASkinShowsOnlyThePiecesOfTheSlotLastSet) {
     EXPECT_EQ(skin.GetGear(Gear::SlotType::Gloves)->Owner().Name(), "cG1");
     EXPECT_EQ(skin.GetSet(Gear::GearSet::Dance)->at(0).Get(), nullptr);
     EXPECT_EQ(skin.GetSet(static_cast<Gear::GearSet>(3)), nullptr);
+}
+
+// A pickup shows its slot by shape as well as its set by colour: the three sets of one slot draw
+// one mesh, each slot its own, none of them a bare cube or sphere, and every face of them turned
+// outwards (a face wound the other way is culled and leaves a hole in the piece).
+TEST(GearTest, EachSlotDrawsItsOwnShapeInEverySet) {
+    TestWorld w;
+    const char* const slots[] = {"Head", "Chest", "Gloves", "Foot"};
+    std::vector<const engine::Mesh*> meshes;
+    for (const char* slot : slots) {
+        SCOPED_TRACE(slot);
+        const engine::Mesh* slotMesh = nullptr;
+        for (const char* set : {"Grapplor", "Dance", "Cat"}) {
+            engine::Template* t = engine::Resources::Load(std::string("Templates/Gear.") + set + "." + slot);
+            ASSERT_NE(t, nullptr);
+            std::vector<engine::MeshFilter*> filters;
+            t->Root().GetComponentsInChildren(filters, true);
+            ASSERT_FALSE(filters.empty());
+            for (const engine::MeshFilter* f : filters) {
+                ASSERT_NE(f->SharedMesh(), nullptr);
+                if (slotMesh == nullptr) slotMesh = f->SharedMesh();
+                EXPECT_EQ(f->SharedMesh(), slotMesh) << set;
+            }
+        }
+        for (const engine::Mesh* other : meshes) EXPECT_NE(other->VertexCount(), slotMesh->VertexCount());
+        meshes.push_back(slotMesh);
+
+        const auto& v = slotMesh->Vertices();
+        const auto& n = slotMesh->Normals();
+        EXPECT_GT(slotMesh->VertexCount(), 24) << "no more than a cube";
+        const std::vector<int32_t> triangles = slotMesh->Triangles();
+        int32_t inward = 0;
+        for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            const auto a = static_cast<std::size_t>(triangles[i]), b = static_cast<std::size_t>(triangles[i + 1]),
+                       c = static_cast<std::size_t>(triangles[i + 2]);
+            if (engine::Vector3::Dot(engine::Vector3::Cross(v[b] - v[a], v[c] - v[a]), n[a] + n[b] + n[c]) <= 0)
+                ++inward;
+        }
+        EXPECT_EQ(inward, 0);
+        // Readable at pickup size: between a hand and a body across.
+        const engine::Vector3 size = slotMesh->GetBounds().Size();
+        EXPECT_GT(std::max({size.x, size.y, size.z}), 0.4f);
+        EXPECT_LT(std::max({size.x, size.y, size.z}), 1.2f);
+    }
 }
 
 }  // namespace

@@ -65,9 +65,13 @@ TEST_F(RunnerTemplateTest, TheRootCarriesTheRunnerAndItsCollidersAreItsChildren)
 TEST_F(RunnerTemplateTest, FourSkinsOfIncreasingSizeEachWithEveryGearPieceHiddenInItsPlace) {
     const PlayerInfo& info = *runner->GetComponent<PlayerInfo>();
     ASSERT_EQ(info.Skins().size(), 4u);
-    const char* const places[] = {"Model/Hips/Torso/Head/{} Head",     "Model/Hips/Torso/{} Chest",
-                                  "Model/Hips/Torso/Arm L/{} Glove L", "Model/Hips/Torso/Arm R/{} Glove R",
-                                  "Model/Hips/Leg L/{} Foot L",        "Model/Hips/Leg R/{} Foot R"};
+    // Gloves and feet hang from the elbows and knees, so they follow the bent limbs.
+    const char* const places[] = {"Model/Hips/Torso/Head/{} Head",
+                                  "Model/Hips/Torso/{} Chest",
+                                  "Model/Hips/Torso/Arm L/Elbow L/{} Glove L",
+                                  "Model/Hips/Torso/Arm R/Elbow R/{} Glove R",
+                                  "Model/Hips/Leg L/Knee L/{} Foot L",
+                                  "Model/Hips/Leg R/Knee R/{} Foot R"};
     const Gear::SlotType slots[] = {Gear::SlotType::Head,   Gear::SlotType::Chest, Gear::SlotType::Gloves,
                                     Gear::SlotType::Gloves, Gear::SlotType::Foot,  Gear::SlotType::Foot};
     float lastScale = 0;
