@@ -479,9 +479,12 @@ def enemy_template():
 
 
 def road_template():
-    # One unit long along +z from the origin; instances stretch it with their z scale.
+    # One unit long along +z from the origin; instances stretch it with their z scale. The surface
+    # throws no shadow: the curbs along its edges throw theirs over the same strip of ground, and
+    # the road's own would cost the shadow map draw calls for nothing.
     return {"version": 1, "root": obj("Road", id="road", static=True, children=[
-        part("Surface", [0, -0.06, 0.5], [2 * ROAD_HALF, 0.12, 1], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Surface", [0, -0.06, 0.5], [2 * ROAD_HALF, 0.12, 1], mat("Road"), extra=[comp("BoxCollider")],
+             shadows=False),
         part("Lane Line L", [-1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
         part("Lane Line R", [1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
         part("Curb L", [-ROAD_HALF - 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
@@ -493,7 +496,8 @@ def corner_template(direction):
     """The square where the road turns: curbs only on the two outer sides."""
     outer = -1 if direction == "Right" else 1
     return {"version": 1, "root": obj("Corner " + direction, id="corner", static=True, children=[
-        part("Surface", [0, -0.06, 0], [2 * ROAD_HALF, 0.12, 2 * ROAD_HALF], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Surface", [0, -0.06, 0], [2 * ROAD_HALF, 0.12, 2 * ROAD_HALF], mat("Road"), extra=[comp("BoxCollider")],
+             shadows=False),
         part("Curb Far", [0, 0.03, ROAD_HALF + 0.15], [2 * ROAD_HALF + 0.6, 0.2, 0.3], mat("Curb")),
         part("Curb Side", [outer * (ROAD_HALF + 0.15), 0.03, 0], [0.3, 0.2, 2 * ROAD_HALF], mat("Curb")),
     ])}
@@ -540,7 +544,8 @@ def bush_template():
 def post_template():
     return {"version": 1, "root": obj("Post", id="post", static=True, children=[
         part("Post", [0, 0.6, 0], [0.35, 1.2, 0.35], mat("Post")),
-        part("Cap", [0, 1.25, 0], [0.45, 0.1, 0.45], mat("Finish")),
+        # The cap's shadow hardly reaches past the post's.
+        part("Cap", [0, 1.25, 0], [0.45, 0.1, 0.45], mat("Finish"), shadows=False),
     ])}
 
 
@@ -957,9 +962,10 @@ class Level:
         self.counts["Wall"] += 0
 
     def plaza_tiles(self, x0, z0, width, length):
-        """The arena's checker over the plaza slab, column by column along z."""
-        for i in range(int(width / PLAZA_TILE)):
-            for j in range(int(length / PLAZA_TILE)):
+        """The arena's checker over the plaza slab, row by row along z: a view of the arena sees a
+        few whole rows, which are then next to each other in the floor's two batches."""
+        for j in range(int(length / PLAZA_TILE)):
+            for i in range(int(width / PLAZA_TILE)):
                 x = x0 - width / 2 + (i + 0.5) * PLAZA_TILE
                 self.add(instance("Track/PlazaTile", pos=[r(x), 0, r(z0 + (j + 0.5) * PLAZA_TILE)]))
 
@@ -968,6 +974,10 @@ class Level:
         self.place_scenery()
         self.objects[first:] = [scenery_root(self.objects[first:])]
 
+    def prop(self, side, o):
+        """A prop off the road, kept with the others on its side of it (see place_scenery)."""
+        self.props.setdefault(side, []).append(o)
+
     def place_scenery(self):
         s, td = self.sign, self.turn_d
         rng = random.Random(self.seed * 7919 + 1)
@@ -975,6 +985,12 @@ class Level:
 
         def near_pit(z, margin):
             return any(a - margin < z < b + margin for a, b in pits)
+
+        # The props go into the scenery side by side, each side in the order it was placed in:
+        # the static batches keep that order, and a view, which sees a stretch of one side or of
+        # both, then finds what it draws of each side next to each other in a batch (one draw
+        # call), where placing them in turn, left and right, cut that into one call per prop.
+        self.props = {}
 
         # Road: the straight in pieces between the rivers, the corner and the last stretch.
         starts = [-20.0] + [b for _, b in pits]
@@ -1000,7 +1016,7 @@ class Level:
         while z < td - 4:
             if not near_pit(z, 1):
                 for side in (-1, 1):
-                    self.add(instance("Track/Post", pos=[side * 4.0, 0, z]))
+                    self.prop(side, instance("Track/Post", pos=[side * 4.0, 0, z]))
             z += 12
         z = -10.0
         while z < td + 30:
@@ -1015,9 +1031,9 @@ class Level:
                 sc = rng.uniform(0.8, 1.3)
                 pos, yaw = [x, 0, z + rng.uniform(-2, 2)], rng.uniform(0, 360)
                 if kind == "Track/Rock":  # rocks turn and size themselves (RandomizeProp)
-                    self.add(instance(kind, pos=pos))
+                    self.prop(side, instance(kind, pos=pos))
                 else:
-                    self.add(instance(kind, pos=pos, rot=[0, yaw, 0], scale=[sc, sc, sc]))
+                    self.prop(side, instance(kind, pos=pos, rot=[0, yaw, 0], scale=[sc, sc, sc]))
             z += rng.uniform(7, 11)
         # Bushes just off the curbs, where the portrait view still shows them.
         z = 3.0
@@ -1025,14 +1041,16 @@ class Level:
             side = -1 if rng.random() < 0.5 else 1
             if not near_pit(z, 2):
                 rng.uniform(0.7, 1.2)  # drawn still, so the places after it stay where they were
-                self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z]))
+                self.prop(side, instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z]))
                 rng.uniform(0, 360)
             z += rng.uniform(5, 9)
         # Along the last stretch, on its near side (the far side is the arena).
         a = 4.0
         while a < self.end_along + 4:
-            self.add(instance("Track/Post", pos=[s * a, 0, td - 4.0]))
+            self.prop(2, instance("Track/Post", pos=[s * a, 0, td - 4.0]))
             a += 8
+        for side in sorted(self.props):
+            self.objects.extend(self.props[side])
 
     def scene(self):
         look = self.look
