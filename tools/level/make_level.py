@@ -233,17 +233,60 @@ def spin_holder(children, height=0.0):
                children=children)
 
 
+# The bursts of particles that show a pickup taken and a wall bursting, by kind: two colours
+# each (every particle picks one between them), how many particles, how fast they fly (units per
+# second) and how big they start (units). One burst lasts under half a second.
+BURSTS = {
+    "BonusBurst": dict(colours=("#2EC4E8", "#8FE8FA"), count=16, speed=(2.0, 4.0), size=(0.45, 0.75)),
+    "MalusBurst": dict(colours=("#E8343F", "#7A2E4F"), count=14, speed=(2.0, 3.5), size=(0.5, 0.8)),
+    "GearBurst": dict(colours=("#FFC21A", "#FFE27A"), count=18, speed=(2.0, 4.5), size=(0.45, 0.75)),
+    "WallBurst": dict(colours=("#B85C3C", "#D9A27E"), count=22, speed=(3.0, 6.0), size=(0.6, 1.0)),
+}
+BURST_SECONDS = 0.45  # the longest a particle lives; the system stops after its one burst
+# Copies the pool makes at a level's start: bursts outlive the gap between two pickups of a
+# kind at most a few times over.
+POOLED_BURSTS = {"BonusBurst": 4, "MalusBurst": 3, "GearBurst": 2, "WallBurst": 2}
+
+
+def burst_template(name):
+    """A pooled particle burst: inactive until the pool hands it out, back in the pool once its
+    last particle is gone (PoolableParticleFX)."""
+    b = BURSTS[name]
+    system = comp("ParticleSystem", {
+        "main": {"duration": BURST_SECONDS, "loop": False, "startLifetime": {"constantMin": 0.3, "constantMax": BURST_SECONDS},
+                 "startSpeed": {"constantMin": r(b["speed"][0]), "constantMax": r(b["speed"][1])},
+                 "startSize": {"constantMin": r(b["size"][0]), "constantMax": r(b["size"][1])},
+                 "startColor": colour(b["colours"][0]), "startColorMax": colour(b["colours"][1]),
+                 "gravityModifier": 0.6, "simulationSpace": "World", "maxParticles": b["count"]},
+        "emission": {"rateOverTime": 0, "bursts": [{"time": 0, "count": b["count"]}]},
+        "shape": {"shapeType": "Sphere", "radius": 0.3},
+        "sizeOverLifetime": {"enabled": True, "size": [{"time": 0, "value": 1}, {"time": 1, "value": 0.2}]},
+        "colorOverLifetime": {"enabled": True, "color": {"colorKeys": [{"color": [1, 1, 1, 1], "time": 0}],
+                                                         "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 1, "time": 0.6},
+                                                                       {"alpha": 0, "time": 1}]}},
+    })
+    return {"version": 1, "root": obj(name, id="burst", active=False, comps=[system, comp("PoolableParticleFX")])}
+
+
+def burst(name, offset):
+    return comp("BurstFX", {"_effect": {"template": "Templates/Track/" + name}, "_offset": [r(v) for v in offset]},
+                id="burst")
+
+
 def pickup_root(name, clip, kind, radius, model, gear_template=None, volume=0.7):
     fields = {"_type": kind}
     if gear_template:
         fields["_gearTemplate"] = {"template": "Templates/" + gear_template}
-    # The pickup object goes away on contact, so its sound plays from the root, which stays.
+    # The pickup object goes away on contact, so its sound and its burst play from the root,
+    # which stays.
     pickup = obj("Pickup", id="pickup", comps=[
         comp("SphereCollider", {"_isTrigger": True, "_center": [0, 0.9, 0], "_radius": radius}),
         comp("PickUps", fields, id="pickUps"),
-        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "PlayRandomized"}]}),
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "PlayRandomized"},
+                                                 {"target": "burst", "method": "Play"}]}),
     ], children=model)
-    return {"version": 1, "root": obj(name, id="root", comps=sound_plus(clip, volume, id="sound"), children=[pickup])}
+    root_comps = sound_plus(clip, volume, id="sound") + [burst(kind + "Burst", [0, 0.9, 0])]
+    return {"version": 1, "root": obj(name, id="root", comps=root_comps, children=[pickup])}
 
 
 def bonus_template():
@@ -322,7 +365,9 @@ def wall_template():
         punch_zone,
         burst_zone,
     ]
-    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall")],
+    # The burst plays by itself when the wall bursts, from its middle.
+    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall"),
+                                         burst("WallBurst", [0, 1.0, 0])],
                children=children)
     return {"version": 1, "root": root}
 
@@ -694,6 +739,7 @@ def track_templates():
         "Malus": malus_template(),
         "Wall": wall_template(),
         "WallShards": wall_shards_template(),
+        **{name: burst_template(name) for name in BURSTS},
         "TurnRight": turn_template("Right"),
         "TurnLeft": turn_template("Left"),
         "JumpZone": jump_template(),
@@ -1084,7 +1130,8 @@ class Level:
                 {"Original": {"template": "Templates/BonusPopup"}, "Count": POOLED_BONUS_POPUPS},
                 {"Original": {"template": "Templates/MalusPopup"}, "Count": POOLED_MALUS_POPUPS},
                 {"Original": {"template": "Templates/Track/WallShards"}, "Count": POOLED_SHARD_SETS, "ForceActivate": True},
-            ]})]),
+            ] + [{"Original": {"template": "Templates/Track/" + name}, "Count": count, "ForceActivate": True}
+                 for name, count in POOLED_BURSTS.items()]})]),
         ]
         return {"version": 1, "objects": header + self.objects}
 

@@ -62,8 +62,8 @@ TEST(GlAntiAliasingTest, SamplesSmoothASlantedEdgeAndNoSamplesLeaveItHard) {
         bool throughEffect;
         bool smooth;
     };
-    for (const Row& row : {Row{1, false, false}, Row{4, false, true}, Row{2, false, true}, Row{1, true, false},
-                           Row{4, true, true}}) {
+    for (const Row& row :
+         {Row{1, false, false}, Row{4, false, true}, Row{2, false, true}, Row{1, true, false}, Row{4, true, true}}) {
         GlWorld gl(64, 64);
         GR_REQUIRE_GL(gl);
         SCOPED_TRACE(std::to_string(row.samples) + " samples" + (row.throughEffect ? ", through an effect" : ""));
