@@ -566,23 +566,28 @@ def pit_template():
 
 def tree_template():
     return {"version": 1, "root": obj("Tree", id="tree", static=True, children=[
-        part("Trunk", [0, 0.7, 0], [0.35, 0.7, 0.35], mat("Trunk"), mesh_path=CYLINDER),
+        # Under the crown, whose shadow covers the trunk's but for a stub at its foot.
+        part("Trunk", [0, 0.7, 0], [0.35, 0.7, 0.35], mat("Trunk"), mesh_path=CYLINDER, shadows=False),
         part("Crown", [0, 2.0, 0], [1.7, 1.7, 1.7], mat("Leaves"), mesh_path=SPHERE),
-        part("Crown Top", [0.15, 2.75, 0.1], [1.1, 1.1, 1.1], mat("LeavesLight"), mesh_path=SPHERE),
+        # The top's shadow falls mostly inside the crown's; the light leaves throw none (see
+        # bush_template), which keeps the shadow map's draws down.
+        part("Crown Top", [0.15, 2.75, 0.1], [1.1, 1.1, 1.1], mat("LeavesLight"), mesh_path=SPHERE, shadows=False),
     ])}
 
 
 def rock_template():
     return {"version": 1, "root": obj("Rock", id="rock", static=True, comps=[comp("RandomizeProp")], children=[
-        part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8]),
-        part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20]),
+        # Low and well off the road: their shadows would be a sliver nobody looks at.
+        part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8], shadows=False),
+        part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20], shadows=False),
     ])}
 
 
 def bush_template():
     return {"version": 1, "root": obj("Bush", id="bush", static=True, comps=[comp("RandomizeProp")], children=[
-        part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("LeavesLight"), mesh_path=SPHERE),
-        part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("Leaves"), mesh_path=SPHERE),
+        # The bush's body throws the shadow; its lighter side, like a tree's top, none.
+        part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("Leaves"), mesh_path=SPHERE),
+        part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("LeavesLight"), mesh_path=SPHERE, shadows=False),
     ])}
 
 
@@ -1093,7 +1098,8 @@ class Level:
         # Along the last stretch, on its near side (the far side is the arena).
         a = 4.0
         while a < self.end_along + 4:
-            self.prop(2, instance("Track/Post", pos=[s * a, 0, td - 4.0]))
+            # With the posts of the turn's side: where the view takes in both, one run of each batch.
+            self.prop(s, instance("Track/Post", pos=[s * a, 0, td - 4.0]))
             a += 8
         for side in sorted(self.props):
             self.objects.extend(self.props[side])
