@@ -96,13 +96,14 @@ TEST(EnvironmentLightingTest, TheMainCameraSeesNoFartherThanTheFogLetsAnythingSh
     };
     const float expSquared = std::sqrt(std::log(255.0f)) / 0.01f;  // about 235
     const float exponential = std::log(255.0f) / 0.02f;            // about 277
-    for (const Row& row : {Row{"linear", true, FogMode::Linear, 50, 150, 0.01f, 400, 150},
-                           Row{"exponential squared", true, FogMode::ExponentialSquared, 0, 0, 0.01f, 400, expSquared},
-                           Row{"exponential", true, FogMode::Exponential, 0, 0, 0.02f, 400, exponential},
-                           Row{"a nearer camera", true, FogMode::Linear, 50, 150, 0.01f, 100, 100},
-                           Row{"no fog", false, FogMode::Linear, 50, 150, 0.01f, 400, 400},
-                           Row{"linear fog that ends before it starts", true, FogMode::Linear, 150, 50, 0.01f, 400, 400},
-                           Row{"no density", true, FogMode::ExponentialSquared, 0, 0, 0.0f, 400, 400}}) {
+    for (const Row& row :
+         {Row{"linear", true, FogMode::Linear, 50, 150, 0.01f, 400, 150},
+          Row{"exponential squared", true, FogMode::ExponentialSquared, 0, 0, 0.01f, 400, expSquared},
+          Row{"exponential", true, FogMode::Exponential, 0, 0, 0.02f, 400, exponential},
+          Row{"a nearer camera", true, FogMode::Linear, 50, 150, 0.01f, 100, 100},
+          Row{"no fog", false, FogMode::Linear, 50, 150, 0.01f, 400, 400},
+          Row{"linear fog that ends before it starts", true, FogMode::Linear, 150, 50, 0.01f, 400, 400},
+          Row{"no density", true, FogMode::ExponentialSquared, 0, 0, 0.0f, 400, 400}}) {
         SCOPED_TRACE(row.name);
         TestWorld w;
         engine::Camera& camera = w.Create("Main Camera").AddComponent<engine::Camera>();
