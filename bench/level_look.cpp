@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -147,4 +148,17 @@ BENCHMARK(BM_LevelBusiestFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {}); }
+int main(int argc, char** argv) {
+    // The draw-call budget per level and graphics level (a missed one is a finding); the timing
+    // goals compare against the figures before the new look, which no program here keeps.
+    std::vector<bench::Ratio> ratios;
+    for (int level = 0; level < 6; ++level)
+        for (int graphics : {0, 2}) {
+            const std::string name = "BM_LevelBusiestFrame/Level:" + std::to_string(level) +
+                                     "/graphics:" + std::to_string(graphics) + "/iterations:1/manual_time";
+            ratios.push_back({"Level" + std::to_string(level + 1) + (graphics == 0 ? " Low" : " High") +
+                                  ": busiest frame's draw calls / 100",
+                              bench::Side::Counter(name, "draw_calls"), bench::Side::Fixed(100), 1.0});
+        }
+    return bench::RunWithRatios(argc, argv, ratios);
+}

@@ -3,6 +3,7 @@
 // resolved picture. They skip where no OpenGL context can be made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/render/Graphics.h"
@@ -31,8 +32,13 @@ struct EdgeCount {
     int white = 0;
 };
 
-EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect) {
+// Headless, only a frame with a screenshot due is drawn: that one must be smoothed as well.
+EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect, bool headless = false) {
     QualitySettings::SetAntiAliasing(samples);
+    RenderSystem& renderer = RenderSystem::Of(gl.world->GetWorld());
+    renderer.SetHeadless(headless);
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() / "gr-aa-headless.png";
+    if (headless) renderer.CaptureScreenshot(shot);
     QualitySettings::SetShadows(ShadowQuality::Disable);
     Camera& camera = MakeCamera(*gl.world, Color::Black());
     camera.SetFieldOfView(60);
@@ -45,6 +51,10 @@ EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect) {
     white->SetColor(Color::White());
     square.GetComponent<MeshRenderer>()->SetSharedMaterial(white);
     gl.world->Step();
+    if (headless) {
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        std::filesystem::remove(shot);
+    }
     const Image image = gl.Screen();
     EdgeCount count;
     for (int32_t y = 0; y < image.height; ++y)
@@ -60,14 +70,17 @@ TEST(GlAntiAliasingTest, SamplesSmoothASlantedEdgeAndNoSamplesLeaveItHard) {
     struct Row {
         int32_t samples;
         bool throughEffect;
+        bool headless;
         bool smooth;
     };
     for (const Row& row :
-         {Row{1, false, false}, Row{4, false, true}, Row{2, false, true}, Row{1, true, false}, Row{4, true, true}}) {
+         {Row{1, false, false, false}, Row{4, false, false, true}, Row{2, false, false, true},
+          Row{1, true, false, false}, Row{4, true, false, true}, Row{4, true, true, true}, Row{1, true, true, false}}) {
         GlWorld gl(64, 64);
         GR_REQUIRE_GL(gl);
-        SCOPED_TRACE(std::to_string(row.samples) + " samples" + (row.throughEffect ? ", through an effect" : ""));
-        const EdgeCount count = DrawSlantedSquare(gl, row.samples, row.throughEffect);
+        SCOPED_TRACE(std::to_string(row.samples) + " samples" + (row.throughEffect ? ", through an effect" : "") +
+                     (row.headless ? ", a headless screenshot" : ""));
+        const EdgeCount count = DrawSlantedSquare(gl, row.samples, row.throughEffect, row.headless);
         // The square covers about a fifth of the screen in every row: the same picture, only its
         // edge changes.
         EXPECT_GT(count.white, 600);
