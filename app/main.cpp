@@ -32,9 +32,11 @@
 #include "engine/platform/PlayerLoop.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/prefs/PreferencesStore.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/RunReport.h"
+#include "game/core/Settings.h"
 #include "game/flow/LevelSession.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/PauseKey.h"
@@ -56,6 +58,8 @@ std::string Usage() {
            "                       finisher (win), or takes wrong pieces and maluses (lose)\n"
            "  --level N            opens level N (from 1; past the last level they repeat) instead of\n"
            "                       the level the saved game is on\n"
+           "  --graphics low|medium|high  the graphics level, kept in the data folder as the\n"
+           "                       settings screen keeps the player's choice\n"
            "At the end one JSON line sums the run up. Esc (or a phone's back key) pauses and resumes\n"
            "in a window; F11 switches between full screen and a window.\n"
            "F4 held down touches the screen with four fingers (the debug panel's gesture in\n"
@@ -118,6 +122,36 @@ std::optional<int32_t> TakeLevel(std::vector<std::string>& arguments) {
     return level;
 }
 
+// --graphics too: the settings' graphics level, stored before the game reads it (0 to 2).
+std::optional<int32_t> TakeGraphics(std::vector<std::string>& arguments) {
+    std::optional<int32_t> graphics;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string value;
+        std::size_t taken = 1;
+        if (arguments[i] == "--graphics") {
+            if (i + 1 >= arguments.size()) throw engine::ArgumentError("--graphics needs a value: low, medium or high");
+            value = arguments[i + 1];
+            taken = 2;
+        } else if (arguments[i].rfind("--graphics=", 0) == 0) {
+            value = arguments[i].substr(11);
+        } else {
+            continue;
+        }
+        if (value == "low")
+            graphics = static_cast<int32_t>(game::Settings::GraphicsTypes::Low);
+        else if (value == "medium")
+            graphics = static_cast<int32_t>(game::Settings::GraphicsTypes::Medium);
+        else if (value == "high")
+            graphics = static_cast<int32_t>(game::Settings::GraphicsTypes::High);
+        else
+            throw engine::ArgumentError("--graphics needs low, medium or high, not '" + value + "'");
+        arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                        arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
+        --i;
+    }
+    return graphics;
+}
+
 // A scene named on the command line: a file as given, or one in the assets folder. Empty, with
 // the problem, when there is none or it cannot be looked at (a name too long, a loop of links, a
 // folder without search permission).
@@ -169,10 +203,12 @@ int Run(int argc, char** argv) {
     engine::LaunchOptions options;
     std::optional<game::AutoplayMode> autoplay;
     std::optional<int32_t> level;
+    std::optional<int32_t> graphics;
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         autoplay = TakeAutoplay(arguments);
         level = TakeLevel(arguments);
+        graphics = TakeGraphics(arguments);
         options = engine::ParseLaunchOptions(arguments);
         if (level && options.scene)
             throw engine::ArgumentError("--level and --scene cannot be used together: a level is a scene");
@@ -316,6 +352,7 @@ int Run(int argc, char** argv) {
             app.probeReachability = [] { return engine::desktop::DetectReachability(); };
             app.reachability = engine::desktop::DetectReachability();
             engine::PrefsSystem::Of(world).SetStore(std::move(store));
+            if (graphics) engine::Prefs::SetInt(game::Settings::GraphicSaveString, *graphics);
             if (build != nullptr) build->ApplyTo(world);
             engine::ScreenState& screen = world.GetScreen();
             if (options.resolution) {

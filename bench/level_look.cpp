@@ -1,6 +1,8 @@
 // What the look of the levels costs: the busiest frame (most draw calls) of each level, played by
 // the winning bot at a fixed step of 1/60 s and drawn at 750 x 1334 on OpenGL (Mesa's software
-// rasteriser here: offscreen, or a window under Xvfb), at the graphics levels Low and High.
+// rasteriser here: offscreen, or a window under Xvfb), at the graphics levels Low and High, for
+// every level (Level3 to Level6 only for their draw calls: --benchmark_filter='Level:[01]/' keeps
+// the timed pair).
 // Each new busiest frame is drawn again 7 times (glFinish after each) and the median kept, so the
 // figure is that frame's rendering alone. Goals: at most 1.3x the figure before the new look at
 // High, no more than before at Low; at most 100 draw calls.
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -20,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderStats.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/backend/GlRenderBackend.h"
 #include "game/autoplay/AutoplayBot.h"
@@ -40,6 +44,7 @@ struct Busiest {
     int32_t drawCalls = 0;
     int64_t frame = 0;
     double ms = 0;
+    RenderStats stats;  // where that frame's calls went
 };
 
 double RenderAgainMs(RenderSystem& renderer) {
@@ -89,6 +94,7 @@ Busiest Play(int32_t level, int32_t graphics) {
             if (frame >= WarmUpFrames && calls > b.drawCalls) {
                 b.drawCalls = calls;
                 b.frame = frame;
+                b.stats = renderer.LastFrameStats();
                 b.ms = RenderAgainMs(renderer);
             }
             renderer.Present(Width, Height);
@@ -107,24 +113,52 @@ void BM_LevelBusiestFrame(benchmark::State& state) {
         b = Play(level, graphics);
         state.SetIterationTime(b.ms / 1000.0);
     }
-    state.SetLabel(std::string(level == 0 ? "Level1" : "Level2") + (graphics == 0 ? " Low" : " High"));
+    const std::string name = "Level" + std::to_string(level + 1);
+    state.SetLabel(name + (graphics == 0 ? " Low" : " High"));
     state.counters["busiest_ms"] = b.ms;
     state.counters["draw_calls"] = b.drawCalls;
+    state.counters["shadow_calls"] = b.stats.shadowDrawCalls;
+    state.counters["static_batched"] = b.stats.batchedDrawCalls;
+    state.counters["dynamic_batched"] = b.stats.dynamicBatchedDrawCalls;
     state.counters["frame"] = static_cast<double>(b.frame);
-    std::printf("%s %s: busiest frame %lld, %d draw calls, %.2f ms (goal <= 100 calls)\n",
-                level == 0 ? "Level1" : "Level2", graphics == 0 ? "Low" : "High", static_cast<long long>(b.frame),
-                b.drawCalls, b.ms);
+    std::printf(
+        "%s %s: busiest frame %lld, %d draw calls (%d in the shadow map, %d of static batches, %d dynamically "
+        "batched), %.2f ms (goal <= 100 calls)\n",
+        name.c_str(), graphics == 0 ? "Low" : "High", static_cast<long long>(b.frame), b.drawCalls,
+        b.stats.shadowDrawCalls, b.stats.batchedDrawCalls, b.stats.dynamicBatchedDrawCalls, b.ms);
 }
 
 }  // namespace
 
 BENCHMARK(BM_LevelBusiestFrame)
+    ->ArgNames({"Level", "graphics"})
     ->Args({0, 0})
     ->Args({0, 2})
     ->Args({1, 0})
     ->Args({1, 2})
+    ->Args({2, 0})
+    ->Args({2, 2})
+    ->Args({3, 0})
+    ->Args({3, 2})
+    ->Args({4, 0})
+    ->Args({4, 2})
+    ->Args({5, 0})
+    ->Args({5, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {}); }
+int main(int argc, char** argv) {
+    // The draw-call budget per level and graphics level (a missed one is a finding); the timing
+    // goals compare against the figures before the new look, which no program here keeps.
+    std::vector<bench::Ratio> ratios;
+    for (int level = 0; level < 6; ++level)
+        for (int graphics : {0, 2}) {
+            const std::string name = "BM_LevelBusiestFrame/Level:" + std::to_string(level) +
+                                     "/graphics:" + std::to_string(graphics) + "/iterations:1/manual_time";
+            ratios.push_back({"Level" + std::to_string(level + 1) + (graphics == 0 ? " Low" : " High") +
+                                  ": busiest frame's draw calls / 100",
+                              bench::Side::Counter(name, "draw_calls"), bench::Side::Fixed(100), 1.0});
+        }
+    return bench::RunWithRatios(argc, argv, ratios);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/RenderSystem.h"
+#include "engine/render/assets/RenderTexture.h"
 
 namespace engine {
 
@@ -21,5 +22,8 @@ void QualitySettings::SetShadowMapSize(int32_t size) {
 
 int32_t QualitySettings::SoftShadowTaps() { return State().softShadowTaps; }
 void QualitySettings::SetSoftShadowTaps(int32_t taps) { State().softShadowTaps = taps >= 2 ? 3 : 1; }
+
+int32_t QualitySettings::AntiAliasing() { return State().antiAliasing; }
+void QualitySettings::SetAntiAliasing(int32_t samples) { State().antiAliasing = RenderTexture::SamplesFor(samples); }
 
 }  // namespace engine

@@ -14,6 +14,8 @@ struct QualityState {
     // Soft shadows (a Soft light under ShadowQuality::All): taps per side of the filter, 1 (one
     // bilinear comparison, 2 x 2 texels) or 3 (3 x 3 of them). Hard lights keep one texel.
     int32_t softShadowTaps = 3;
+    // Samples per pixel of the screen (multisample anti-aliasing): 1 is none.
+    int32_t antiAliasing = 1;
 };
 
 // Static access to the current world's quality settings (what the graphics level changes).
@@ -30,6 +32,11 @@ public:
     static int32_t SoftShadowTaps();
     // 1 or 3; anything else is taken as the nearer of the two.
     static void SetSoftShadowTaps(int32_t taps);
+    // Multisample anti-aliasing of the screen (and of the pictures cameras with image effects
+    // draw for it): 1 (off), 2, 4 or 8 samples per pixel; 0 reads as off, other counts as the
+    // nearest of those at or below them. The device may give fewer (its maximum).
+    static int32_t AntiAliasing();
+    static void SetAntiAliasing(int32_t samples);
     static QualityState& State();
 };
 

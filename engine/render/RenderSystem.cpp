@@ -250,16 +250,18 @@ void RenderSystem::Blit(const RenderTexture& source, const RenderTexture& destin
 }
 
 std::shared_ptr<RenderTexture> RenderSystem::GetTemporary(int32_t width, int32_t height, int32_t depth,
-                                                          RenderTextureFormat format) {
+                                                          RenderTextureFormat format, int32_t antiAliasing) {
+    const int32_t samples = RenderTexture::SamplesFor(antiAliasing);
     for (TempTexture& t : _temporaries) {
         if (!t.inUse && t.texture->Width() == width && t.texture->Height() == height && t.texture->Depth() == depth &&
-            t.texture->Format() == format) {
+            t.texture->Format() == format && t.texture->AntiAliasing() == samples) {
             t.inUse = true;
             t.lastUsedFrame = _framesRendered;
             return t.texture;
         }
     }
     auto texture = std::make_shared<RenderTexture>(width, height, depth, format);
+    texture->SetAntiAliasing(samples);
     texture->SetName("Temporary");
     _temporaries.push_back(TempTexture{texture, true, _framesRendered});
     return texture;
@@ -600,7 +602,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     std::shared_ptr<RenderTexture> image;
     if (!effects.empty()) {
-        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32);
+        // Drawn with the samples of the target it stands in for, and resolved when the first
+        // effect reads it: the effects work on the smoothed picture.
+        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32, target.AntiAliasing());
         SetTarget(*image);
     } else {
         SetTarget(target, viewport);
@@ -685,6 +689,7 @@ void RenderSystem::Render() {
     _dynamicBatcher.BeginFrame();
     const ScreenState& screen = world.GetScreen();
     _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
+    _screen->SetAntiAliasing(_quality.antiAliasing);
     SetTarget(*_screen);
     Clear(true, Color::Black(), true);
 

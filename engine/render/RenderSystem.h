@@ -101,7 +101,7 @@ public:
               int32_t pass = -1);
     // A target from the pool: reused between frames instead of made anew.
     std::shared_ptr<RenderTexture> GetTemporary(int32_t width, int32_t height, int32_t depth,
-                                                RenderTextureFormat format);
+                                                RenderTextureFormat format, int32_t antiAliasing = 1);
     void ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture);
 
     // --- overlays: drawn after every camera, lower order first

@@ -94,13 +94,17 @@ void Settings::SetHaptic(bool useHaptics) {
 Settings::GraphicsLevel Settings::LevelOf(GraphicsTypes type) const {
     switch (type) {
         case GraphicsTypes::Low:
-            return {_sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false, 1};
+            return {
+                _sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false, 1, 1};
         // Filtered shadows on both levels that have them: one bilinear comparison (2 x 2 texels)
-        // costs what a hard lookup does; High smooths over 4 x 4.
+        // costs what a hard lookup does; High smooths over 4 x 4. Edges: Medium, the level most
+        // phones play at, takes 2 samples (half the sample memory and resolve traffic of 4, and
+        // already no stair-steps along the curbs); High takes 4, which tiled phone GPUs resolve
+        // on chip.
         case GraphicsTypes::Medium:
-            return {_sdResolution, engine::ShadowQuality::All, MediumShadowDistance, MediumShadowMapSize, true, 1};
+            return {_sdResolution, engine::ShadowQuality::All, MediumShadowDistance, MediumShadowMapSize, true, 1, 2};
         case GraphicsTypes::High:
-            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 3};
+            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 3, 4};
     }
     throw engine::NotImplementedError("Settings: there is no graphics level " +
                                       std::to_string(static_cast<int32_t>(type)) + ".");
@@ -114,6 +118,7 @@ void Settings::SetGraphics(GraphicsTypes type) {
     engine::QualitySettings::SetShadowDistance(level.shadowDistance);
     engine::QualitySettings::SetShadowMapSize(level.shadowMapSize);
     engine::QualitySettings::SetSoftShadowTaps(level.softShadowTaps);
+    engine::QualitySettings::SetAntiAliasing(level.antiAliasing);
     _appliedGraphics = type;
     OnGraphicsChanged.Invoke(type);
 }

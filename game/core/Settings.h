@@ -53,6 +53,8 @@ public:
         bool colorGrading = true;
         // Taps per side of the soft-shadow filter (1: 2 x 2 texels, 3: 4 x 4); unused when off.
         int32_t softShadowTaps = 1;
+        // Samples per pixel of the screen (multisample anti-aliasing; 1 is none).
+        int32_t antiAliasing = 1;
     };
 
     bool UseSounds() const;

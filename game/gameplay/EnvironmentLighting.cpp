@@ -1,12 +1,20 @@
 #include "game/gameplay/EnvironmentLighting.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/render/RenderSettings.h"
+#include "engine/render/components/Camera.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 
 namespace game {
 
 namespace {
+
+// What is left of a thing's own colour at the visible distance: under one step of 8-bit colour.
+constexpr float UnseenShare = 1.0f / 255.0f;
 
 void UseGradientWithoutSky() {
     engine::RenderSettings::SetSkybox(nullptr);
@@ -27,6 +35,25 @@ void EnvironmentLighting::ApplyToScene() {
     RenderSettings::SetFogStartDistance(FogStartDistance);
     RenderSettings::SetFogEndDistance(FogEndDistance);
     RenderSettings::SetFogDensity(FogDensity);
+}
+
+float EnvironmentLighting::FogVisibleDistance() const {
+    constexpr float Unlimited = std::numeric_limits<float>::infinity();
+    if (!Fog) return Unlimited;
+    switch (FogMode) {
+        case engine::FogMode::Linear: return FogEndDistance > FogStartDistance ? FogEndDistance : Unlimited;
+        case engine::FogMode::Exponential: return FogDensity > 0 ? -std::log(UnseenShare) / FogDensity : Unlimited;
+        case engine::FogMode::ExponentialSquared:
+            return FogDensity > 0 ? std::sqrt(-std::log(UnseenShare)) / FogDensity : Unlimited;
+    }
+    return Unlimited;
+}
+
+void EnvironmentLighting::OnStart() {
+    engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr) return;
+    const float visible = FogVisibleDistance();
+    if (visible > camera->NearClipPlane() && visible < camera->FarClipPlane()) camera->SetFarClipPlane(visible);
 }
 
 void EnvironmentLighting::FetchFromScene() {

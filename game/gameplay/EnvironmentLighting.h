@@ -17,6 +17,10 @@ namespace game {
 // The ambient is always the three-colour gradient (sky, equator, ground) and the sky box is
 // always removed: the levels are lit by colours alone, and FetchFromScene captures a look set up
 // by hand in those same terms.
+//
+// The main camera sees no farther than the fog lets anything show: past FogVisibleDistance a
+// thing is the fog's colour to within one step of 8-bit colour, as is the sky's horizon behind
+// it, so its far plane is brought in to there and what lies beyond costs no draw calls.
 class EnvironmentLighting : public engine::Component {
 public:
     // All editor-set.
@@ -36,7 +40,12 @@ public:
     // An authoring aid: copies what the scene holds now into the fields.
     void FetchFromScene();
 
+    // How far anything can be seen through this fog (scene units; infinity without fog).
+    float FogVisibleDistance() const;
+
     void OnCreate() override { ApplyToScene(); }
+    // The cameras come with the level's other objects, after this one.
+    void OnStart() override;
 
     static void DeclareFields(engine::Declaration<EnvironmentLighting>& d);
 };

@@ -59,6 +59,8 @@ with tempfile.TemporaryDirectory() as tmp:
         ("no build settings", ["--frames", "2"], {"env": {"GR_ASSETS_DIR": empty_assets}}, 1, "has no build.json"),
         ("a record from no real device", ["--replay", record], {}, 1, "larger than a device"),
         ("screenshot onto a device", ["--frames", "2", "--screenshot", "/dev/full"], {}, 1, "not a regular file"),
+        ("a graphics level that is none", ["--frames", "2", "--graphics", "ultra"], {}, 2, "low, medium or high, not 'ultra'"),
+        ("a graphics level without a value", ["--frames", "2", "--graphics"], {}, 2, "--graphics needs a value"),
     ]
     for name, args, extra, code, fragment in rows:
         check(name, run(args, extra.get("data", data), extra.get("env")), code, fragment)

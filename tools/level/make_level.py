@@ -234,17 +234,60 @@ def spin_holder(children, height=0.0):
                children=children)
 
 
+# The bursts of particles that show a pickup taken and a wall bursting, by kind: two colours
+# each (every particle picks one between them), how many particles, how fast they fly (units per
+# second) and how big they start (units). One burst lasts under half a second.
+BURSTS = {
+    "BonusBurst": dict(colours=("#2EC4E8", "#8FE8FA"), count=16, speed=(2.0, 4.0), size=(0.45, 0.75)),
+    "MalusBurst": dict(colours=("#E8343F", "#7A2E4F"), count=14, speed=(2.0, 3.5), size=(0.5, 0.8)),
+    "GearBurst": dict(colours=("#FFC21A", "#FFE27A"), count=18, speed=(2.0, 4.5), size=(0.45, 0.75)),
+    "WallBurst": dict(colours=("#B85C3C", "#D9A27E"), count=22, speed=(3.0, 6.0), size=(0.6, 1.0)),
+}
+BURST_SECONDS = 0.45  # the longest a particle lives; the system stops after its one burst
+# Copies the pool makes at a level's start: bursts outlive the gap between two pickups of a
+# kind at most a few times over.
+POOLED_BURSTS = {"BonusBurst": 4, "MalusBurst": 3, "GearBurst": 2, "WallBurst": 2}
+
+
+def burst_template(name):
+    """A pooled particle burst: inactive until the pool hands it out, back in the pool once its
+    last particle is gone (PoolableParticleFX)."""
+    b = BURSTS[name]
+    system = comp("ParticleSystem", {
+        "main": {"duration": BURST_SECONDS, "loop": False, "startLifetime": {"constantMin": 0.3, "constantMax": BURST_SECONDS},
+                 "startSpeed": {"constantMin": r(b["speed"][0]), "constantMax": r(b["speed"][1])},
+                 "startSize": {"constantMin": r(b["size"][0]), "constantMax": r(b["size"][1])},
+                 "startColor": colour(b["colours"][0]), "startColorMax": colour(b["colours"][1]),
+                 "gravityModifier": 0.6, "simulationSpace": "World", "maxParticles": b["count"]},
+        "emission": {"rateOverTime": 0, "bursts": [{"time": 0, "count": b["count"]}]},
+        "shape": {"shapeType": "Sphere", "radius": 0.3},
+        "sizeOverLifetime": {"enabled": True, "size": [{"time": 0, "value": 1}, {"time": 1, "value": 0.2}]},
+        "colorOverLifetime": {"enabled": True, "color": {"colorKeys": [{"color": [1, 1, 1, 1], "time": 0}],
+                                                         "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 1, "time": 0.6},
+                                                                       {"alpha": 0, "time": 1}]}},
+    })
+    return {"version": 1, "root": obj(name, id="burst", active=False, comps=[system, comp("PoolableParticleFX")])}
+
+
+def burst(name, offset):
+    return comp("BurstFX", {"_effect": {"template": "Templates/Track/" + name}, "_offset": [r(v) for v in offset]},
+                id="burst")
+
+
 def pickup_root(name, clip, kind, radius, model, gear_template=None, volume=0.7):
     fields = {"_type": kind}
     if gear_template:
         fields["_gearTemplate"] = {"template": "Templates/" + gear_template}
-    # The pickup object goes away on contact, so its sound plays from the root, which stays.
+    # The pickup object goes away on contact, so its sound and its burst play from the root,
+    # which stays.
     pickup = obj("Pickup", id="pickup", comps=[
         comp("SphereCollider", {"_isTrigger": True, "_center": [0, 0.9, 0], "_radius": radius}),
         comp("PickUps", fields, id="pickUps"),
-        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "PlayRandomized"}]}),
+        comp("PlayerTrigger", {"OnPlayerEnter": [{"target": "sound", "method": "PlayRandomized"},
+                                                 {"target": "burst", "method": "Play"}]}),
     ], children=model)
-    return {"version": 1, "root": obj(name, id="root", comps=sound_plus(clip, volume, id="sound"), children=[pickup])}
+    root_comps = sound_plus(clip, volume, id="sound") + [burst(kind + "Burst", [0, 0.9, 0])]
+    return {"version": 1, "root": obj(name, id="root", comps=root_comps, children=[pickup])}
 
 
 def bonus_template():
@@ -323,7 +366,9 @@ def wall_template():
         punch_zone,
         burst_zone,
     ]
-    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall")],
+    # The burst plays by itself when the wall bursts, from its middle.
+    root = obj("Wall", id="wall", comps=[box_trigger([0, 1.05, 0], [6.6, 2.1, 1.0]), comp("DestroyableWall", id="destroyableWall"),
+                                         burst("WallBurst", [0, 1.0, 0])],
                children=children)
     return {"version": 1, "root": root}
 
@@ -487,9 +532,12 @@ def enemy_template():
 
 
 def road_template():
-    # One unit long along +z from the origin; instances stretch it with their z scale.
+    # One unit long along +z from the origin; instances stretch it with their z scale. The surface
+    # throws no shadow: the curbs along its edges throw theirs over the same strip of ground, and
+    # the road's own would cost the shadow map draw calls for nothing.
     return {"version": 1, "root": obj("Road", id="road", static=True, children=[
-        part("Surface", [0, -0.06, 0.5], [2 * ROAD_HALF, 0.12, 1], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Surface", [0, -0.06, 0.5], [2 * ROAD_HALF, 0.12, 1], mat("Road"), extra=[comp("BoxCollider")],
+             shadows=False),
         part("Lane Line L", [-1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
         part("Lane Line R", [1, 0.002, 0.5], [0.08, 0.004, 1], mat("RoadLine"), shadows=False),
         part("Curb L", [-ROAD_HALF - 0.15, 0.03, 0.5], [0.3, 0.2, 1], mat("Curb")),
@@ -501,7 +549,8 @@ def corner_template(direction):
     """The square where the road turns: curbs only on the two outer sides."""
     outer = -1 if direction == "Right" else 1
     return {"version": 1, "root": obj("Corner " + direction, id="corner", static=True, children=[
-        part("Surface", [0, -0.06, 0], [2 * ROAD_HALF, 0.12, 2 * ROAD_HALF], mat("Road"), extra=[comp("BoxCollider")]),
+        part("Surface", [0, -0.06, 0], [2 * ROAD_HALF, 0.12, 2 * ROAD_HALF], mat("Road"), extra=[comp("BoxCollider")],
+             shadows=False),
         part("Curb Far", [0, 0.03, ROAD_HALF + 0.15], [2 * ROAD_HALF + 0.6, 0.2, 0.3], mat("Curb")),
         part("Curb Side", [outer * (ROAD_HALF + 0.15), 0.03, 0], [0.3, 0.2, 2 * ROAD_HALF], mat("Curb")),
     ])}
@@ -525,30 +574,36 @@ def pit_template():
 
 def tree_template():
     return {"version": 1, "root": obj("Tree", id="tree", static=True, children=[
-        part("Trunk", [0, 0.7, 0], [0.35, 0.7, 0.35], mat("Trunk"), mesh_path=CYLINDER),
+        # Under the crown, whose shadow covers the trunk's but for a stub at its foot.
+        part("Trunk", [0, 0.7, 0], [0.35, 0.7, 0.35], mat("Trunk"), mesh_path=CYLINDER, shadows=False),
         part("Crown", [0, 2.0, 0], [1.7, 1.7, 1.7], mat("Leaves"), mesh_path=SPHERE),
-        part("Crown Top", [0.15, 2.75, 0.1], [1.1, 1.1, 1.1], mat("LeavesLight"), mesh_path=SPHERE),
+        # The top's shadow falls mostly inside the crown's; the light leaves throw none (see
+        # bush_template), which keeps the shadow map's draws down.
+        part("Crown Top", [0.15, 2.75, 0.1], [1.1, 1.1, 1.1], mat("LeavesLight"), mesh_path=SPHERE, shadows=False),
     ])}
 
 
 def rock_template():
     return {"version": 1, "root": obj("Rock", id="rock", static=True, comps=[comp("RandomizeProp")], children=[
-        part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8]),
-        part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20]),
+        # Low and well off the road: their shadows would be a sliver nobody looks at.
+        part("Rock", [0, 0.25, 0], [0.9, 0.6, 0.7], mat("Rock"), rot=[12, 30, 8], shadows=False),
+        part("Pebble", [0.55, 0.12, 0.2], [0.35, 0.25, 0.3], mat("Rock"), rot=[0, 15, 20], shadows=False),
     ])}
 
 
 def bush_template():
     return {"version": 1, "root": obj("Bush", id="bush", static=True, comps=[comp("RandomizeProp")], children=[
-        part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("LeavesLight"), mesh_path=SPHERE),
-        part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("Leaves"), mesh_path=SPHERE),
+        # The bush's body throws the shadow; its lighter side, like a tree's top, none.
+        part("Bush", [0, 0.3, 0], [0.9, 0.6, 0.8], mat("Leaves"), mesh_path=SPHERE),
+        part("Bush Side", [0.4, 0.22, 0.15], [0.55, 0.44, 0.5], mat("LeavesLight"), mesh_path=SPHERE, shadows=False),
     ])}
 
 
 def post_template():
     return {"version": 1, "root": obj("Post", id="post", static=True, children=[
         part("Post", [0, 0.6, 0], [0.35, 1.2, 0.35], mat("Post")),
-        part("Cap", [0, 1.25, 0], [0.45, 0.1, 0.45], mat("Finish")),
+        # The cap's shadow hardly reaches past the post's.
+        part("Cap", [0, 1.25, 0], [0.45, 0.1, 0.45], mat("Finish"), shadows=False),
     ])}
 
 
@@ -786,6 +841,7 @@ def track_templates():
         "Malus": malus_template(),
         "Wall": wall_template(),
         "WallShards": wall_shards_template(),
+        **{name: burst_template(name) for name in BURSTS},
         "TurnRight": turn_template("Right"),
         "TurnLeft": turn_template("Left"),
         "JumpZone": jump_template(),
@@ -1056,9 +1112,10 @@ class Level:
         self.counts["Wall"] += 0
 
     def plaza_tiles(self, x0, z0, width, length):
-        """The arena's checker over the plaza slab, column by column along z."""
-        for i in range(int(width / PLAZA_TILE)):
-            for j in range(int(length / PLAZA_TILE)):
+        """The arena's checker over the plaza slab, row by row along z: a view of the arena sees a
+        few whole rows, which are then next to each other in the floor's two batches."""
+        for j in range(int(length / PLAZA_TILE)):
+            for i in range(int(width / PLAZA_TILE)):
                 x = x0 - width / 2 + (i + 0.5) * PLAZA_TILE
                 self.add(instance("Track/PlazaTile", pos=[r(x), 0, r(z0 + (j + 0.5) * PLAZA_TILE)]))
 
@@ -1067,6 +1124,10 @@ class Level:
         self.place_scenery()
         self.objects[first:] = [scenery_root(self.objects[first:])]
 
+    def prop(self, side, o):
+        """A prop off the road, kept with the others on its side of it (see place_scenery)."""
+        self.props.setdefault(side, []).append(o)
+
     def place_scenery(self):
         s, td = self.sign, self.turn_d
         rng = random.Random(self.seed * 7919 + 1)
@@ -1074,6 +1135,12 @@ class Level:
 
         def near_pit(z, margin):
             return any(a - margin < z < b + margin for a, b in pits)
+
+        # The props go into the scenery side by side, each side in the order it was placed in:
+        # the static batches keep that order, and a view, which sees a stretch of one side or of
+        # both, then finds what it draws of each side next to each other in a batch (one draw
+        # call), where placing them in turn, left and right, cut that into one call per prop.
+        self.props = {}
 
         # Road: the straight in pieces between the rivers, the corner and the last stretch.
         starts = [-20.0] + [b for _, b in pits]
@@ -1099,7 +1166,7 @@ class Level:
         while z < td - 4:
             if not near_pit(z, 1):
                 for side in (-1, 1):
-                    self.add(instance("Track/Post", pos=[side * 4.0, 0, z]))
+                    self.prop(side, instance("Track/Post", pos=[side * 4.0, 0, z]))
             z += 12
         z = -10.0
         while z < td + 30:
@@ -1114,9 +1181,9 @@ class Level:
                 sc = rng.uniform(0.8, 1.3)
                 pos, yaw = [x, 0, z + rng.uniform(-2, 2)], rng.uniform(0, 360)
                 if kind == "Track/Rock":  # rocks turn and size themselves (RandomizeProp)
-                    self.add(instance(kind, pos=pos))
+                    self.prop(side, instance(kind, pos=pos))
                 else:
-                    self.add(instance(kind, pos=pos, rot=[0, yaw, 0], scale=[sc, sc, sc]))
+                    self.prop(side, instance(kind, pos=pos, rot=[0, yaw, 0], scale=[sc, sc, sc]))
             z += rng.uniform(7, 11)
         # Bushes just off the curbs, where the portrait view still shows them.
         z = 3.0
@@ -1124,14 +1191,17 @@ class Level:
             side = -1 if rng.random() < 0.5 else 1
             if not near_pit(z, 2):
                 rng.uniform(0.7, 1.2)  # drawn still, so the places after it stay where they were
-                self.add(instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z]))
+                self.prop(side, instance("Track/Bush", pos=[side * rng.uniform(4.8, 6.0), 0, z]))
                 rng.uniform(0, 360)
             z += rng.uniform(5, 9)
         # Along the last stretch, on its near side (the far side is the arena).
         a = 4.0
         while a < self.end_along + 4:
-            self.add(instance("Track/Post", pos=[s * a, 0, td - 4.0]))
+            # With the posts of the turn's side: where the view takes in both, one run of each batch.
+            self.prop(s, instance("Track/Post", pos=[s * a, 0, td - 4.0]))
             a += 8
+        for side in sorted(self.props):
+            self.objects.extend(self.props[side])
 
     def scene(self):
         look = self.look
@@ -1165,7 +1235,8 @@ class Level:
                 {"Original": {"template": "Templates/BonusPopup"}, "Count": POOLED_BONUS_POPUPS},
                 {"Original": {"template": "Templates/MalusPopup"}, "Count": POOLED_MALUS_POPUPS},
                 {"Original": {"template": "Templates/Track/WallShards"}, "Count": POOLED_SHARD_SETS, "ForceActivate": True},
-            ]})]),
+            ] + [{"Original": {"template": "Templates/Track/" + name}, "Count": count, "ForceActivate": True}
+                 for name, count in POOLED_BURSTS.items()]})]),
         ]
         return {"version": 1, "objects": header + self.objects}
 

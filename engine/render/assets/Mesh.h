@@ -89,8 +89,9 @@ public:
     const GpuSlot& Gpu() const { return _gpu; }
 
 private:
-    // Refills its meshes every frame in place, keeping their storage.
+    // Refill their meshes every frame in place, keeping their storage.
     friend class DynamicBatcher;
+    friend class ParticleSystem;
 
     struct SubMesh {
         uint32_t start = 0;

@@ -23,9 +23,22 @@ void RenderTexture::Resize(int32_t width, int32_t height) {
     ++_version;
 }
 
+int32_t RenderTexture::SamplesFor(int32_t samples) {
+    int32_t s = 1;
+    while (s < 8 && s * 2 <= samples) s *= 2;
+    return s;
+}
+
+void RenderTexture::SetAntiAliasing(int32_t samples) {
+    const int32_t s = SamplesFor(samples);
+    if (s == _antiAliasing) return;
+    _antiAliasing = s;
+    ++_version;
+}
+
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int32_t width, int32_t height, int32_t depth,
-                                                           RenderTextureFormat format) {
-    return RenderSystem::Current().GetTemporary(width, height, depth, format);
+                                                           RenderTextureFormat format, int32_t antiAliasing) {
+    return RenderSystem::Current().GetTemporary(width, height, depth, format, antiAliasing);
 }
 
 void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& texture) {

@@ -22,7 +22,7 @@ namespace {
 
 // Names whose owners died; freed at the start of the next frame with the context current.
 struct Garbage {
-    std::vector<GLuint> buffers, arrays, textures, framebuffers;
+    std::vector<GLuint> buffers, arrays, textures, framebuffers, renderbuffers;
 };
 
 class GlMesh final : public GpuResource {
@@ -47,12 +47,21 @@ public:
             if (color != 0) g->textures.push_back(color);
             if (depth != 0) g->textures.push_back(depth);
             if (fbo != 0) g->framebuffers.push_back(fbo);
+            if (msFbo != 0) g->framebuffers.push_back(msFbo);
+            if (msColor != 0) g->renderbuffers.push_back(msColor);
+            if (msDepth != 0) g->renderbuffers.push_back(msDepth);
         }
     }
     std::weak_ptr<Garbage> garbage;
     GLuint color = 0;  // the image (or nothing for depth maps)
     GLuint depth = 0;  // depth-stencil attachment, or the depth map
     GLuint fbo = 0;
+    // A multisampled target draws into these and is resolved into `color` (through `fbo`)
+    // before anything reads it.
+    GLuint msFbo = 0;
+    GLuint msColor = 0, msDepth = 0;  // renderbuffers
+    int32_t samples = 1;
+    bool unresolved = false;  // drawn into since the last resolve
     int32_t width = 0, height = 0;
     bool compare = false;  // depth map currently set up for comparison lookups
 };
@@ -200,6 +209,8 @@ struct GlRenderBackend::Impl {
         if (!g.textures.empty()) glDeleteTextures(static_cast<GLsizei>(g.textures.size()), g.textures.data());
         if (!g.framebuffers.empty())
             glDeleteFramebuffers(static_cast<GLsizei>(g.framebuffers.size()), g.framebuffers.data());
+        if (!g.renderbuffers.empty())
+            glDeleteRenderbuffers(static_cast<GLsizei>(g.renderbuffers.size()), g.renderbuffers.data());
         g = Garbage{};
     }
 
@@ -306,7 +317,12 @@ struct GlRenderBackend::Impl {
             garbage->framebuffers.push_back(g.fbo);
             if (g.color != 0) garbage->textures.push_back(g.color);
             if (g.depth != 0) garbage->textures.push_back(g.depth);
-            g.fbo = g.color = g.depth = 0;
+            if (g.msFbo != 0) garbage->framebuffers.push_back(g.msFbo);
+            if (g.msColor != 0) garbage->renderbuffers.push_back(g.msColor);
+            if (g.msDepth != 0) garbage->renderbuffers.push_back(g.msDepth);
+            g.fbo = g.color = g.depth = g.msFbo = g.msColor = g.msDepth = 0;
+            g.samples = 1;
+            g.unresolved = false;
         }
         const GLsizei w = rt.Width(), h = rt.Height();
         // Made on first use, which may be in the middle of drawing elsewhere: put the bound
@@ -329,6 +345,12 @@ struct GlRenderBackend::Impl {
             glReadBuffer(GL_NONE);
             g.compare = false;
         } else {
+            // Half-float multisample storage is an extension on ES: those targets draw without.
+            if (rt.AntiAliasing() > 1 && rt.Format() == RenderTextureFormat::ARGB32) {
+                GLint most = 1;
+                glGetIntegerv(GL_MAX_SAMPLES, &most);
+                g.samples = std::max(1, std::min(rt.AntiAliasing(), static_cast<int32_t>(most)));
+            }
             glGenTextures(1, &g.color);
             glBindTexture(GL_TEXTURE_2D, g.color);
             if (rt.Format() == RenderTextureFormat::ARGBHalf)
@@ -337,7 +359,8 @@ struct GlRenderBackend::Impl {
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             Filtering(rt, false);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.color, 0);
-            if (rt.Depth() > 0) {
+            // Multisampled, the texture only receives the resolve: its depth lives with the samples.
+            if (rt.Depth() > 0 && g.samples == 1) {
                 glGenTextures(1, &g.depth);
                 glBindTexture(GL_TEXTURE_2D, g.depth);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
@@ -347,7 +370,23 @@ struct GlRenderBackend::Impl {
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, g.depth, 0);
             }
         }
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE && g.samples > 1) {
+            glGenFramebuffers(1, &g.msFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
+            glGenRenderbuffers(1, &g.msColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, g.msColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, g.samples, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.msColor);
+            if (rt.Depth() > 0) {
+                glGenRenderbuffers(1, &g.msDepth);
+                glBindRenderbuffer(GL_RENDERBUFFER, g.msDepth);
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, g.samples, GL_DEPTH24_STENCIL8, w, h);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.msDepth);
+            }
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        }
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
             throw EngineError("render texture '" + std::string(rt.Name()) + "' (" + std::to_string(w) + " x " +
@@ -361,10 +400,27 @@ struct GlRenderBackend::Impl {
         return g;
     }
 
+    // The samples drawn since the last resolve, averaged into the texture. A target still being
+    // drawn into stays marked: what comes after this read must be resolved too.
+    void Resolve(const RenderTexture& rt, GlTexture& g) {
+        if (!g.unresolved || g.msFbo == 0) return;
+        GLint draw = 0, read = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
+        glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+        g.unresolved = &rt == target;
+    }
+
     // The texture name to sample for a texture, uploading images as needed.
     GLuint Sampled(const Texture* t, const void* self, bool shadowSampler) {
         if (const auto* rt = dynamic_cast<const RenderTexture*>(t)) {
             GlTexture& g = Target(*rt, self);
+            Resolve(*rt, g);
             if (rt->Format() == RenderTextureFormat::Depth) {
                 if (g.compare != shadowSampler) {
                     glBindTexture(GL_TEXTURE_2D, g.depth);
@@ -690,7 +746,8 @@ void GlRenderBackend::EndFrame() {}
 
 void GlRenderBackend::SetTarget(const RenderTexture& target, const Viewport& viewport) {
     GlTexture& g = _impl->Target(target, this);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo != 0 ? g.msFbo : g.fbo);
+    g.unresolved = g.msFbo != 0;
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     _impl->target = &target;
     _impl->viewport = viewport;
@@ -739,6 +796,7 @@ Image GlRenderBackend::ReadPixels(const RenderTexture& source) {
     image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
     if (source.Format() == RenderTextureFormat::Depth) return image;
     GlTexture& g = _impl->Target(source, this);
+    _impl->Resolve(source, g);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
@@ -749,6 +807,7 @@ Image GlRenderBackend::ReadPixels(const RenderTexture& source) {
 void GlRenderBackend::Present(const RenderTexture& screen, int32_t windowWidth, int32_t windowHeight) {
     if (windowWidth <= 0 || windowHeight <= 0) return;
     GlTexture& g = _impl->Target(screen, this);
+    _impl->Resolve(screen, g);
     // Letterbox: the rendering resolution keeps its aspect inside the window.
     const float scale =
         std::min(static_cast<float>(windowWidth) / g.width, static_cast<float>(windowHeight) / g.height);

@@ -141,6 +141,7 @@ void ParticleSystem::Play() {
     _playing = true;
     _emitting = true;
     _stopReported = false;
+    Reserve();
     _time = 0;
     _emitCarry = 0;
     _delayLeft = _main.startDelay;
@@ -366,44 +367,58 @@ void ParticleSystem::CollectDraws(const RenderView& view, std::vector<RendererDr
     const bool world = _main.simulationSpace == ParticleSystemSimulationSpace::World;
     const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
     // Billboards in world space, parallel to the view plane, far ones first so blending works.
-    std::vector<std::pair<float, std::size_t>> order;
-    order.reserve(_particles.size());
+    // The order and the mesh are refilled in place: once they have grown, a frame (or another
+    // burst of a pooled effect) allocates nothing.
+    _order.clear();
     for (std::size_t i = 0; i < _particles.size(); ++i) {
         const Vector3 w = world ? _particles[i].position : m.MultiplyPoint3x4(_particles[i].position);
-        order.emplace_back(Vector3::Dot(w - view.position, view.forward), i);
+        _order.emplace_back(Vector3::Dot(w - view.position, view.forward), i);
     }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(_order.begin(), _order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const Vector3 right = Vector3::Cross(view.up, view.forward).Normalized();
     const Vector3 up = view.up;
-    std::vector<Vector3> vertices;
-    std::vector<Vector2> uv;
-    std::vector<Color> colors;
-    std::vector<int32_t> indices;
-    vertices.reserve(order.size() * 4);
+    _mesh._vertices.clear();
+    _mesh._normals.clear();
+    _mesh._uv.clear();
+    _mesh._colors.clear();
+    _mesh._indices.clear();
     const float scale = world ? 1.0f : GetTransform().LossyScale().x;
-    for (const auto& [depth, i] : order) {
+    for (const auto& [depth, i] : _order) {
         (void)depth;
         const Particle& p = _particles[i];
         const Vector3 c = world ? p.position : m.MultiplyPoint3x4(p.position);
         const float h = p.size * 0.5f * scale;
-        const auto base = static_cast<int32_t>(vertices.size());
-        vertices.push_back(c - right * h - up * h);
-        vertices.push_back(c - right * h + up * h);
-        vertices.push_back(c + right * h + up * h);
-        vertices.push_back(c + right * h - up * h);
-        uv.insert(uv.end(), {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
-        colors.insert(colors.end(), {p.color, p.color, p.color, p.color});
-        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        const auto base = static_cast<uint32_t>(_mesh._vertices.size());
+        _mesh._vertices.insert(_mesh._vertices.end(), {c - right * h - up * h, c - right * h + up * h,
+                                                       c + right * h + up * h, c + right * h - up * h});
+        _mesh._uv.insert(_mesh._uv.end(), {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)});
+        _mesh._colors.insert(_mesh._colors.end(), {p.color, p.color, p.color, p.color});
+        _mesh._indices.insert(_mesh._indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    _mesh.Clear();
-    _mesh.SetVertices(std::move(vertices));
-    _mesh.SetUV(std::move(uv));
-    _mesh.SetColors(std::move(colors));
-    _mesh.SetTriangles(indices, 0, false);
+    _mesh._subMeshes.assign(1, Mesh::SubMesh{0, static_cast<uint32_t>(_mesh._indices.size())});
+    _mesh._bounds = Bounds();
+    _mesh.Changed();
     for (const auto& material : SharedMaterials()) {
         if (!Object::Alive(material.get())) continue;
         out.push_back(RendererDraw{&_mesh, 0, _mesh.IndexCount(0), material.get(), Matrix4x4::Identity(), nullptr});
     }
+}
+
+void ParticleSystem::Reserve() {
+    // Room for what one cycle can have alive at once: the bursts and what the rate adds over a
+    // particle's longest life (or the cycle, if shorter), never more than the system allows.
+    int64_t most = 0;
+    for (const Burst& b : _emission.bursts) most += std::max(0, b.count);
+    const float span = std::min(std::max(_main.startLifetime.constantMin, _main.startLifetime.constantMax),
+                                std::max(_main.duration, 0.0f));
+    most += static_cast<int64_t>(std::ceil(std::max(0.0f, _emission.rateOverTime) * span));
+    const auto n = static_cast<std::size_t>(std::clamp<int64_t>(most, 0, std::max(0, _main.maxParticles)));
+    _particles.reserve(n);
+    _order.reserve(n);
+    _mesh._vertices.reserve(n * 4);
+    _mesh._uv.reserve(n * 4);
+    _mesh._colors.reserve(n * 4);
+    _mesh._indices.reserve(n * 6);
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -189,6 +191,9 @@ private:
     // One step of the simulation; the render system calls this at the end of each frame.
     void Advance(float dt);
     void EmitOne();
+    // Grows the particle list and the mesh to what one cycle can hold (Play does), so that the
+    // cycle itself allocates nothing.
+    void Reserve();
     bool Collide(Particle& p, const Vector3& from, const Vector3& to);
     void Notify();
 
@@ -210,6 +215,7 @@ private:
     bool _paused = false;
     bool _stopReported = true;
     RenderSystem* _simulator = nullptr;
+    std::vector<std::pair<float, std::size_t>> _order;  // CollectDraws' far-to-near order
     Mesh _mesh;
 };
 

@@ -155,10 +155,11 @@ TEST(SettingsTest, TheGraphicsLevelSetsResolutionAndShadowQuality) {
         engine::ShadowQuality shadows;
         int32_t mapSize;
         int32_t softTaps;
+        int32_t samples;
     };
-    for (const Row& row : {Row{Level::High, {1080, 2340, 60}, engine::ShadowQuality::All, 2048, 3},
-                           Row{Level::Low, {720, 1560, 60}, engine::ShadowQuality::Disable, 1024, 1},
-                           Row{Level::Medium, {720, 1560, 60}, engine::ShadowQuality::All, 1024, 1}}) {
+    for (const Row& row : {Row{Level::High, {1080, 2340, 60}, engine::ShadowQuality::All, 2048, 3, 4},
+                           Row{Level::Low, {720, 1560, 60}, engine::ShadowQuality::Disable, 1024, 1, 1},
+                           Row{Level::Medium, {720, 1560, 60}, engine::ShadowQuality::All, 1024, 1, 2}}) {
         SCOPED_TRACE(static_cast<int>(row.level));
         settings.SetGraphics(row.level);
         EXPECT_EQ(engine::Screen::CurrentResolution(), row.resolution);
@@ -166,6 +167,7 @@ TEST(SettingsTest, TheGraphicsLevelSetsResolutionAndShadowQuality) {
         EXPECT_EQ(engine::QualitySettings::Shadows(), row.shadows);
         EXPECT_EQ(engine::QualitySettings::ShadowMapSize(), row.mapSize);
         EXPECT_EQ(engine::QualitySettings::SoftShadowTaps(), row.softTaps);
+        EXPECT_EQ(engine::QualitySettings::AntiAliasing(), row.samples);
         EXPECT_EQ(settings.UseHdGraphics(), row.level);
     }
     EXPECT_LT(settings.LevelOf(Level::Medium).shadowDistance, settings.LevelOf(Level::High).shadowDistance);

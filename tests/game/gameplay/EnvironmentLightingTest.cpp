@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/content/SceneLoader.h"
@@ -9,6 +10,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Shader.h"
+#include "engine/render/components/Camera.h"
 #include "engine/testing/TestWorld.h"
 
 using engine::Color;
@@ -78,4 +80,42 @@ TEST(EnvironmentLightingTest, DefaultsTurnFogOffAndFetchCapturesAHandMadeLook) {
     lighting.ApplyToScene();
     EXPECT_TRUE(RenderSettings::Fog());
     EXPECT_EQ(RenderSettings::GetFogMode(), FogMode::Exponential);
+}
+
+// Past the fog's visible distance a thing shows less than one step of 8-bit colour of itself, so
+// the main camera stops there; a fog that hides nothing, or a camera that already stops sooner,
+// keeps the camera's own far plane.
+TEST(EnvironmentLightingTest, TheMainCameraSeesNoFartherThanTheFogLetsAnythingShow) {
+    struct Row {
+        const char* name;
+        bool fog;
+        FogMode mode;
+        float start, end, density;
+        float cameraFar;
+        float expectedFar;
+    };
+    const float expSquared = std::sqrt(std::log(255.0f)) / 0.01f;  // about 235
+    const float exponential = std::log(255.0f) / 0.02f;            // about 277
+    for (const Row& row :
+         {Row{"linear", true, FogMode::Linear, 50, 150, 0.01f, 400, 150},
+          Row{"exponential squared", true, FogMode::ExponentialSquared, 0, 0, 0.01f, 400, expSquared},
+          Row{"exponential", true, FogMode::Exponential, 0, 0, 0.02f, 400, exponential},
+          Row{"a nearer camera", true, FogMode::Linear, 50, 150, 0.01f, 100, 100},
+          Row{"no fog", false, FogMode::Linear, 50, 150, 0.01f, 400, 400},
+          Row{"linear fog that ends before it starts", true, FogMode::Linear, 150, 50, 0.01f, 400, 400},
+          Row{"no density", true, FogMode::ExponentialSquared, 0, 0, 0.0f, 400, 400}}) {
+        SCOPED_TRACE(row.name);
+        TestWorld w;
+        engine::Camera& camera = w.Create("Main Camera").AddComponent<engine::Camera>();
+        camera.SetIsMain(true);
+        camera.SetFarClipPlane(row.cameraFar);
+        auto& lighting = w.Create("Lighting").AddComponent<EnvironmentLighting>();
+        lighting.Fog = row.fog;
+        lighting.FogMode = row.mode;
+        lighting.FogStartDistance = row.start;
+        lighting.FogEndDistance = row.end;
+        lighting.FogDensity = row.density;
+        w.Step();
+        EXPECT_NEAR(camera.FarClipPlane(), row.expectedFar, 0.01f);
+    }
 }
