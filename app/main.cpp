@@ -56,6 +56,8 @@ std::string Usage() {
            "                       finisher (win), or takes wrong pieces and maluses (lose)\n"
            "  --level N            opens level N (from 1; past the last level they repeat) instead of\n"
            "                       the level the saved game is on\n"
+           "Showcases: --scene scenes/UIToolkit.json (popup states, clamped scroll list, counting\n"
+           "number, 3D object behind a UI mask, toggle), scenes/Shapes.json, scenes/Navigation.json.\n"
            "At the end one JSON line sums the run up. Esc (or a phone's back key) pauses and resumes\n"
            "in a window; F11 switches between full screen and a window.\n"
            "F4 held down touches the screen with four fingers (the debug panel's gesture in\n"
