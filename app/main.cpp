@@ -60,6 +60,8 @@ std::string Usage() {
            "                       the level the saved game is on\n"
            "  --graphics low|medium|high  the graphics level, kept in the data folder as the\n"
            "                       settings screen keeps the player's choice\n"
+           "Showcases: --scene scenes/UIToolkit.json (popup states, clamped scroll list, counting\n"
+           "number, 3D object behind a UI mask, toggle), scenes/Shapes.json, scenes/Navigation.json.\n"
            "At the end one JSON line sums the run up. Esc (or a phone's back key) pauses and resumes\n"
            "in a window; F11 switches between full screen and a window.\n"
            "F4 held down touches the screen with four fingers (the debug panel's gesture in\n"

@@ -23,7 +23,7 @@ GENERATORS = ["make_level.py", "make_sounds.py"]
 # Everything in these folders comes from the generators (other generated files sit beside
 # hand-made ones and are only compared).
 OWNED = ["resources/Templates/Track", "resources/Track/Materials", "resources/Track/Animation",
-         "resources/Sounds"]
+         "resources/Track/Sprites", "resources/Track/Textures", "resources/Sounds"]
 REGENERATE = "regenerate with: python3 tools/level/make_level.py && python3 tools/level/make_sounds.py, then commit"
 
 

@@ -21,6 +21,7 @@ import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import decal_art  # noqa: E402
 import level_format  # noqa: E402
 import gear_meshes  # noqa: E402
 
@@ -607,6 +608,25 @@ def post_template():
     ])}
 
 
+DECAL_TEXTURE = "Track/Textures/Decals"
+DECAL_MATERIAL = "Track/Materials/Decals"
+DECAL_SPRITES = ["Track/Sprites/" + name for name in decal_art.NAMES]
+# The ground's top is 11 cm below the road's level; a decal lies 2 cm above it (set on the
+# instance: the template's root takes each decal's size).
+DECAL_HEIGHT = -0.09
+
+
+def decal_template():
+    """Something small lying flat in the grass: RandomizeTile picks which of the decals it is and
+    turns half of them over, as the level is made (the world's seeded random source). All of them
+    share one material that holds their sheet, so the renderer batches neighbours."""
+    return {"version": 1, "root": obj("Decal", id="decal", children=[
+        obj("Sprite", id="sprite", rot=[90, 0, 0],
+            comps=[comp("SpriteRenderer", {"_materials": [DECAL_MATERIAL], "_sprite": DECAL_SPRITES[0]}),
+                   comp("RandomizeTile", {"_tileSprites": DECAL_SPRITES})]),
+    ])}
+
+
 def plaza_tile_template():
     """One square of the arena's checker floor; its place picks Stone or StoneDark."""
     return {"version": 1, "root": obj("Plaza Tile", id="tile", static=True, children=[
@@ -825,6 +845,10 @@ def gear_mesh_text(m):
     """A generated mesh: one list to a line."""
     data = m.data(r)
     return "{\n" + ",\n".join("  %s: %s" % (level_format.value(k), level_format.value(v)) for k, v in data.items()) + "\n}\n"
+def write_bytes(path, data):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if not path.exists() or path.read_bytes() != data:
+        path.write_bytes(data)
 
 
 def write_text(path, text):
@@ -862,6 +886,7 @@ def track_templates():
         "Post": post_template(),
         "Bush": bush_template(),
         "PlazaTile": plaza_tile_template(),
+        "Decal": decal_template(),
     }
     for s in SETS:
         for slot in SLOTS:
@@ -876,6 +901,12 @@ def write_templates(assets, tidier):
         if name in DECALS:
             material = {"shader": "Unlit/Color", "name": name, "color": colour, "keywords": ["FOG_ON"]}
         write_text(res / "Track" / "Materials" / (name + ".mat.json"), level_format.value(material) + "\n")
+    write_bytes(res / (DECAL_TEXTURE + ".png"), decal_art.png(*decal_art.draw()))
+    # The sprites' own material holds their sheet, so neighbouring decals draw in one call.
+    decal_material = {"shader": "Sprites/Default", "name": "Decals", "mainTexture": DECAL_TEXTURE}
+    write_text(res / (DECAL_MATERIAL + ".mat.json"), level_format.value(decal_material) + "\n")
+    for name, sprite in decal_art.sprites(DECAL_TEXTURE).items():
+        write_text(res / "Track" / "Sprites" / (name + ".sprite.json"), level_format.value(sprite) + "\n")
     write_text(res / "Track" / "Animation" / "Spin.controller.json", level_format.compact_text(spin_controller()))
     write_text(res / "Animation" / "Enemy.controller.json", level_format.compact_text(enemy_controller()))
     for slot in SLOTS:
@@ -1202,6 +1233,21 @@ class Level:
             a += 8
         for side in sorted(self.props):
             self.objects.extend(self.props[side])
+        # Flowers and pebbles in the grass beside the first straight, placed from a random source of
+        # their own so that nothing placed above moves. They come last: RandomizeTile draws from the
+        # world's random source as each is made, after the rocks and bushes have drawn theirs.
+        # The end's view looks back along the whole straight: there they batch, a few draws for all.
+        decals = random.Random(self.seed * 7919 + 2)
+        z = 4.0
+        while z < td - 8:
+            side = -1 if decals.random() < 0.5 else 1
+            x, yaw, size = side * decals.uniform(3.9, 5.4), decals.uniform(0, 360), decals.uniform(1.2, 1.8)
+            # Not under a post's foot (posts stand at 4 every 12 along).
+            near_post = abs(abs(x) - 4.0) < 1.0 and min(z % 12, 12 - z % 12) < 1.0
+            if not near_pit(z, 2) and not near_post:
+                self.add(instance("Track/Decal", pos=[r(x), DECAL_HEIGHT, r(z)], rot=[0, r(yaw), 0],
+                                  scale=[r(size)] * 3))
+            z += decals.uniform(6, 10)
 
     def scene(self):
         look = self.look

@@ -133,6 +133,10 @@ in vec4 v_Color;
 in float v_FogDepth;
 layout(location = 0) out vec4 o_Color;
 void main() {
+#ifdef SHAPE_FROM_TEXTURE
+    // A stencil mask takes its shape from the texture alone: its colour is see-through on purpose.
+    if (texture(_MainTex, v_UV).a < 0.5) discard;
+#endif
     vec4 c = texture(_MainTex, v_UV) * _Color;
 #ifdef VERTEX_COLOR
     c *= v_Color;
@@ -309,7 +313,8 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         s.stencil.referenceProperty = "_Stencil";
         auto defaults = ColorTextureDefaults();
         defaults.push_back({"_Stencil", Kind::Float, Vector4(1, 0, 0, 0), ""});
-        out.push_back(Make("Stencil/Write", UnlitVertex, unlitFragment, s, RenderQueue::Geometry, {}, defaults));
+        out.push_back(Make("Stencil/Write", UnlitVertex, std::string("#define SHAPE_FROM_TEXTURE\n") + unlitFragment, s,
+                           RenderQueue::Geometry, {}, defaults));
     }
     {
         Shader::PassState opaque;

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/core/Transform.h"
+#include "engine/render/assets/Material.h"
 #include "engine/render/assets/RenderAssetFields.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/serialization/ComponentRegistry.h"
@@ -106,7 +107,15 @@ void SpriteRenderer::CollectDraws(const RenderView& /*view*/, std::vector<Render
     }
     for (const auto& m : SharedMaterials()) {
         if (!Object::Alive(m.get())) continue;
-        RendererDraw d{&_mesh, 0, _mesh.IndexCount(0), m.get(), GetTransform().LocalToWorldMatrix(), &_properties};
+        // A material that holds the sprite's texture already needs none of the renderer's values
+        // (when it has none of its own): sprites of one such material and sheet then draw together.
+        const bool ownValues = !block.Empty() || m->MainTexture() != _sprite->GetTexture().get();
+        RendererDraw d{&_mesh,
+                       0,
+                       _mesh.IndexCount(0),
+                       m.get(),
+                       GetTransform().LocalToWorldMatrix(),
+                       ownValues ? &_properties : nullptr};
         out.push_back(d);
     }
 }

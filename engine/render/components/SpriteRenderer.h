@@ -15,7 +15,9 @@ class Declaration;
 
 // Draws a sprite as a quad in the object's x-y plane, tinted by its colour (alpha is the
 // sprite's opacity) and optionally mirrored. Sprites draw in the transparent queue, back to
-// front, with the sorting order deciding between overlapping ones.
+// front, with the sorting order deciding between overlapping ones. The sprite's texture goes with
+// the renderer's own values, unless its material holds that texture already and the renderer has
+// no values of its own: then neighbouring sprites of that material batch into one draw.
 class SpriteRenderer final : public Renderer {
 public:
     SpriteRenderer();

@@ -155,6 +155,47 @@ TEST(RenderSystemTest, SmallMeshesOfOneMaterialDrawTogetherUnlessTheyCarryValues
     EXPECT_EQ(rs.LastFrameStats().dynamicBatchedDrawCalls, 0);
 }
 
+TEST(RenderSystemTest, SpritesWhoseMaterialHoldsTheirSheetDrawTogether) {
+    TestWorld tw;
+    MakeCamera(tw, Color::Black());
+    QualitySettings::SetShadows(ShadowQuality::Disable);
+    auto sheet = std::make_shared<Texture2D>(8, 4);
+    auto decals = std::make_shared<Material>("Sprites/Default");
+    decals->SetMainTexture(sheet);
+    // One after the other along the view, so that the back-to-front order keeps them neighbours.
+    std::vector<SpriteRenderer*> sprites;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& o = tw.Create("Decal");
+        o.GetTransform().SetPosition({0, 0, 10.0f + static_cast<float>(i)});
+        auto* sprite = &o.AddComponent<SpriteRenderer>();
+        sprite->SetSprite(Sprite::Create(sheet, Rect(static_cast<float>(i % 2) * 4, 0, 4, 4), Vector2(0.5f, 0.5f), 4));
+        sprite->SetSharedMaterial(decals);
+        sprites.push_back(sprite);
+    }
+    RenderSystem& rs = RenderSystem::Of(tw.GetWorld());
+    tw.Step();
+    EXPECT_EQ(rs.LastFrameStats().drawCalls, 1);
+    EXPECT_EQ(rs.LastFrameStats().dynamicBatchedDrawCalls, 1);
+
+    // Each of these needs values of its own, so it draws alone: the nearest (drawn last) on the
+    // shared sprite material, whose texture it brings; the farthest with a tint of its own; and,
+    // once those are back, the nearest again with a sprite from another sheet.
+    sprites[0]->SetSharedMaterial(SpriteRenderer::DefaultMaterial());
+    MaterialPropertyBlock tint;
+    tint.SetColor("_Color", Color::Green());
+    sprites[3]->SetPropertyBlock(tint);
+    tw.Step();
+    EXPECT_EQ(rs.LastFrameStats().drawCalls, 3);
+    sprites[0]->SetSharedMaterial(decals);
+    sprites[3]->SetPropertyBlock(MaterialPropertyBlock());
+    sprites[0]->SetSprite(Sprite::Create(std::make_shared<Texture2D>(4, 4)));
+    tw.Step();
+    EXPECT_EQ(rs.LastFrameStats().drawCalls, 2);
+    const auto drawn = NullBackend(tw).Commands();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NE(drawn.back().item.properties, nullptr) << "the other sheet goes with the sprite's own values";
+}
+
 TEST(RenderSystemTest, StaticBatchDrawsNeighbouringMembersInOneCall) {
     TestWorld tw;
     MakeCamera(tw, Color::Black());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/assets/Material.h"
+#include "engine/render/assets/Sprite.h"
 #include "engine/render/components/Light.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/render/components/SpriteRenderer.h"
 #include "engine/testing/TestWorld.h"
+#include "game/gameplay/RandomizeTile.h"
 #include "game/track/RotateTrigger.h"
 
 using namespace engine;
@@ -95,6 +100,42 @@ TEST_P(LevelLook, TheSunLightsTheRunnersBackOnBothStretches) {
         const Vector3 back = Quaternion::Euler(0, yaw, 0) * Vector3(0, 0, -1);
         EXPECT_GT(Vector3::Dot(back, towardsSun), 0.3f);
     }
+}
+
+// The roadside decals lie flat a little above the grass (a decal's own size once carried it under
+// the ground), and each has been varied: RandomizeTile is gone from all, having picked more than
+// one sprite and turned some of them over but not all.
+TEST_P(LevelLook, TheDecalsLieJustAboveTheGrassEachVaried) {
+    World& w = world.GetWorld();
+    float grassTop = -Math::Infinity;
+    std::vector<const SpriteRenderer*> decals;
+    for (std::size_t i = 0; i < w.ObjectCount(); ++i) {
+        SceneObject& o = w.ObjectAt(i);
+        if (!o.ActiveInHierarchy()) continue;  // the templates' prototypes
+        if (const auto* r = o.GetComponent<MeshRenderer>();
+            r != nullptr && r->SharedMaterial() != nullptr && r->SharedMaterial()->Name() == "Grass")
+            grassTop = std::max(grassTop, r->WorldBounds().Max().y);
+        if (const auto* sprite = o.GetComponent<SpriteRenderer>();
+            sprite != nullptr && sprite->SharedMaterial() != nullptr && sprite->SharedMaterial()->Name() == "Decals") {
+            decals.push_back(sprite);
+            EXPECT_EQ(o.GetComponent<game::RandomizeTile>(), nullptr) << "decal " << decals.size();
+        }
+    }
+    ASSERT_GT(decals.size(), 20u);
+    ASSERT_GT(grassTop, -1.0f);
+    std::set<const Sprite*> looks;
+    std::size_t flipped = 0;
+    for (const SpriteRenderer* d : decals) {
+        const Bounds b = d->WorldBounds();
+        EXPECT_NEAR(b.Size().y, 0, 1e-3f) << "lies flat";
+        EXPECT_GT(b.Min().y, grassTop + 0.005f);
+        EXPECT_LT(b.Max().y, grassTop + 0.05f);
+        looks.insert(d->GetSprite().get());
+        if (d->FlipX()) ++flipped;
+    }
+    EXPECT_GE(looks.size(), 3u);
+    EXPECT_GT(flipped, 0u);
+    EXPECT_LT(flipped, decals.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelLook, ::testing::Values(0, 1));

@@ -10,10 +10,13 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderEnums.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/assets/Material.h"
 #include "engine/render/assets/Primitives.h"
 #include "engine/render/assets/Shader.h"
+#include "engine/render/assets/Sprite.h"
+#include "engine/render/assets/Texture2D.h"
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/ui/widgets/UIImage.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -109,4 +112,42 @@ TEST(UIMask3DTest, OnlyThePartUnderTheImageShows) {
     mask.GetComponent<engine::UIImage>()->SetEnabled(true);
     gw.world->Step();
     EXPECT_LT(engine::testing::ColorDistance(gw.Screen().At(8, 32), orange), 40);
+}
+
+TEST(UIMask3DTest, TheImagesTextureGivesTheMaskItsShape) {
+    // A mask over the whole screen whose sprite is opaque on its left half and see-through on its
+    // right: only the left half may show the quad, as with a round sprite only the disc would.
+    constexpr const char* WholeScreen = R"({"version": 1, "objects": [
+      {"id": "camera", "name": "Camera", "components": [{"type": "Camera", "fields": {"_isMain": true,
+         "_clearFlags": "SolidColor", "_backgroundColor": [0, 0, 0, 1]}}]},
+      {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas", "fields": {
+         "_renderMode": "ScreenSpaceCamera", "_worldCamera": "camera", "_planeDistance": 10}}], "children": [
+        {"name": "Mask", "transform": {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+           "sizeDelta": [0, 0]}},
+         "components": [{"type": "UIImage"}, {"type": "UIMask3D", "fields": {"_maskShader": "Shaders/StencilWrite",
+           "_maskedShader": "Shaders/StencilMasked", "_stencilId": 2}}]}]}]})";
+    engine::testing::GlWorld gw(64, 64);
+    GR_REQUIRE_GL(gw);
+    engine::RenderSettings::SetAmbientMode(engine::AmbientMode::Flat);
+    engine::RenderSettings::SetAmbientLight(engine::Color::White());
+    engine::SceneLoader::LoadText(WholeScreen, "shaped-mask.json");
+    engine::SceneObject& mask = *gw.world->GetWorld().FindObject("Mask");
+    auto texture = std::make_shared<engine::Texture2D>(4, 1);
+    texture->SetFilterMode(engine::FilterMode::Point);
+    for (int32_t x = 0; x < 4; ++x) texture->SetPixel(x, 0, engine::Color(1, 1, 1, x < 2 ? 1.0f : 0.0f));
+    texture->Apply();
+    mask.GetComponent<engine::UIImage>()->SetSprite(engine::Sprite::Create(texture));
+    gw.world->Step();
+    AddQuad(mask, engine::Color(1, 0.5f, 0, 1));
+    gw.world->StepFrames(2);
+    const engine::Image shot = gw.Screen();
+    const engine::Color32 orange = engine::Color(1, 0.5f, 0, 1).ToColor32();
+    const engine::Color32 black = engine::Color::Black().ToColor32();
+    for (int32_t y : {4, 32, 60}) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(engine::testing::ColorDistance(shot.At(8, y), orange), 40);
+        EXPECT_LT(engine::testing::ColorDistance(shot.At(26, y), orange), 40);
+        EXPECT_LT(engine::testing::ColorDistance(shot.At(38, y), black), 10);
+        EXPECT_LT(engine::testing::ColorDistance(shot.At(56, y), black), 10);
+    }
 }
