@@ -47,6 +47,7 @@ void CullTable::Add(Renderer& renderer) {
     MarkDirty(index);
     Transform& t = renderer.GetTransform();
     c.transform = &t;
+    c.version = t.Version();
     if (_feed == nullptr) _feed = std::make_unique<TransformFeed>(renderer.Owner().GetWorld());
     // The first live entry the tag names leads the transform's list; dead ones are skipped.
     const uint32_t head = _feed->Tag(t);
@@ -145,9 +146,10 @@ void CullTable::TakeChanges(const std::vector<Renderer*>& renderers) {
                     e.layer = renderers[i]->Owner().Layer();
                     MarkDirty(i);
                 }
+                // Moved before its box was first made: not yet a mover.
                 if (t->Version() != _cold[i].version) {
+                    if (!e.boundsStale) MakeMover(i);
                     e.boundsStale = true;
-                    MakeMover(i);
                 }
             }
         }
