@@ -107,6 +107,9 @@ private:
     // Bits of the world's transform feeds (TransformFeed.h): which watch it, which listed it.
     uint8_t _feedWatch = 0;
     uint8_t _feedQueued = 0;
+    // One feed's index for it (TransformFeed::SetTag) and that feed's bit; 0 when none.
+    uint8_t _feedTagBit = 0;
+    uint32_t _feedTag = 0;
     uint64_t _version = 0;
 };
 

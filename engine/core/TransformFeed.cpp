@@ -57,6 +57,17 @@ void TransformFeed::Queue(Transform& transform) {
     _changed.push_back(&transform);
 }
 
+void TransformFeed::SetTag(Transform& transform, uint32_t tag) {
+    if (transform._feedTagBit != 0 && transform._feedTagBit != _bit && (transform._feedWatch & transform._feedTagBit))
+        throw InvalidOperationError("A transform has room for one feed's tag, and another feed holds it.");
+    transform._feedTagBit = _bit;
+    transform._feedTag = tag;
+}
+
+uint32_t TransformFeed::Tag(const Transform& transform) const {
+    return transform._feedTagBit == _bit ? transform._feedTag : NoTag;
+}
+
 void TransformFeed::Take(std::vector<Transform*>& out) {
     out.clear();
     out.swap(_changed);

@@ -34,6 +34,15 @@ public:
     // first); the feed then starts afresh. Swaps storage with `out`, so steady use allocates nothing.
     void Take(std::vector<Transform*>& out);
 
+    // A watched transform has room for one feed's index (a consumer's table slot), so a reported
+    // transform leads to its records without a lookup. Setting it while another feed that still
+    // watches the transform holds it is an InvalidOperationError. Tag returns NoTag when this
+    // feed set none; a value left by an earlier feed with the same bit may remain, so a consumer
+    // checks that the slot it names is the transform's.
+    static constexpr uint32_t NoTag = UINT32_MAX;
+    void SetTag(Transform& transform, uint32_t tag);
+    uint32_t Tag(const Transform& transform) const;
+
     // How many times any object's layer was set, in the process. A consumer that keeps layers of
     // its own (the render system's culling) re-reads them when this moved, and can then take a
     // reported transform for a move alone.

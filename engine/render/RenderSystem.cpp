@@ -108,19 +108,29 @@ const std::vector<Camera*>& RenderSystem::SortedCameras() const {
     return _sortedCameras;
 }
 
+// A renderer's index in the list is kept on it, so registering and leaving cost the same at any
+// size (a level load or clear is thousands of them). Leaving leaves a hole, closed before the next
+// walk with the order kept: draw order ties and the order visibility hooks run in follow it.
 void RenderSystem::AddRenderer(Renderer& renderer) {
-    if (std::find(_renderers.begin(), _renderers.end(), &renderer) != _renderers.end()) return;
+    if (renderer._cullIndex < _renderers.size() && _renderers[renderer._cullIndex] == &renderer) return;
     _renderers.push_back(&renderer);
     _cull.Add(renderer);
 }
 void RenderSystem::RemoveRenderer(Renderer& renderer) {
-    const auto it = std::find(_renderers.begin(), _renderers.end(), &renderer);
-    if (it != _renderers.end()) {
-        const auto index = static_cast<std::size_t>(it - _renderers.begin());
-        _renderers.erase(it);
-        _cull.Remove(renderer, index, _renderers);
-    }
-    Erase(_visibleLastFrame, &renderer);
+    if (renderer._cullIndex >= _renderers.size() || _renderers[renderer._cullIndex] != &renderer) return;
+    _renderers[renderer._cullIndex] = nullptr;
+    _cull.Remove(renderer);
+    _holes = true;
+}
+void RenderSystem::CloseHoles() {
+    if (!_holes) return;
+    std::erase(_renderers, nullptr);
+    _cull.Compact(_renderers);
+    _holes = false;
+}
+const std::vector<Renderer*>& RenderSystem::Renderers() {
+    CloseHoles();
+    return _renderers;
 }
 void RenderSystem::RendererChanged(Renderer& renderer) { _cull.Touch(renderer); }
 void RenderSystem::AddLight(Light& light) {
@@ -345,7 +355,7 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
     auto distanceOf = [&](const Vector3& p) { return Vector3::Dot(p - view.position, view.forward); };
 
     for (Renderer* r : _renderers) {
-        if (!TakesPart(*r, mask, shadowPass)) continue;
+        if (r == nullptr || !TakesPart(*r, mask, shadowPass)) continue;
         const Bounds bounds = r->WorldBounds();
         if (!frustum.Intersects(bounds)) continue;
         if (!shadowPass) r->_seenThisFrame = true;
@@ -480,7 +490,9 @@ bool RenderSystem::RenderShadowMap(Camera& camera, const RenderView& view, ViewC
     float zMin = c.z - depthHalf;
     const float zMax = c.z + depthHalf;
     for (Renderer* r : _renderers) {
-        if (r->ShadowCasting() == ShadowCastingMode::Off || !InMask(camera.CullingMask(), r->Owner().Layer())) continue;
+        if (r == nullptr || r->ShadowCasting() == ShadowCastingMode::Off ||
+            !InMask(camera.CullingMask(), r->Owner().Layer()))
+            continue;
         const Bounds lb = TransformBounds(r->WorldBounds(), lightView);
         if (lb.Max().x < c.x - radius || lb.Min().x > c.x + radius || lb.Max().y < c.y - radius ||
             lb.Min().y > c.y + radius || lb.Min().z > zMax)
@@ -679,6 +691,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
 }
 
 void RenderSystem::Render() {
+    CloseHoles();
     if (_headless && _pendingScreenshots.empty()) {
         Observe();
         return;
@@ -781,7 +794,7 @@ void RenderSystem::ReportObserved() {
     for (std::size_t i = 0; i < _renderers.size(); ++i) {
         const bool seen = _cull.TakeSeen(i);
         if (seen) ++_stats.visibleRenderers;
-        if (seen != _cull.Visible(i)) {
+        if (seen != _cull.Visible(i) && _renderers[i] != nullptr) {
             Renderer* r = _renderers[i];
             _cull.SetVisible(i, seen);
             r->_visible = seen;
@@ -797,6 +810,7 @@ void RenderSystem::ReportVisibility() {
     changes.clear();
     for (std::size_t i = 0; i < _renderers.size(); ++i) {
         Renderer* r = _renderers[i];
+        if (r == nullptr) continue;
         const bool seen = r->_seenThisFrame;
         r->_seenThisFrame = false;
         if (seen) ++_stats.visibleRenderers;

@@ -124,7 +124,8 @@ public:
     void RemoveRenderer(Renderer& renderer);
     // A renderer's materials or casting mode changed (its setters call this).
     void RendererChanged(Renderer& renderer);
-    const std::vector<Renderer*>& Renderers() const { return _renderers; }
+    // In registration order (a renderer enabled again goes to the end).
+    const std::vector<Renderer*>& Renderers();
     void AddLight(Light& light);
     void RemoveLight(Light& light);
     // The light the world is lit by: the settings' sun when enabled, else the first enabled
@@ -172,6 +173,8 @@ private:
     void Submit(const DrawItem& item, bool shadow, bool batched);
     ViewConstants MakeViewConstants(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) const;
     void ReportVisibility();
+    // Closes the holes renderers that left made in the list, keeping its order.
+    void CloseHoles();
     void ReportObserved();
     void DispatchVisibility(Renderer& renderer, bool visible);
     void TrimTemporaries();
@@ -195,14 +198,14 @@ private:
     bool _dynamicBatching = true;
     bool _headless = false;
     std::vector<DynamicBatcher::Member> _batchMembers;
-    std::vector<Renderer*> _renderers;
+    std::vector<Renderer*> _renderers;  // nullptr where one left, until CloseHoles
+    bool _holes = false;
     std::vector<Light*> _lights;
     std::vector<ParticleSystem*> _particleSystems;
     std::vector<ParticleSystem*> _particleWalk;  // Simulate's copy of them
     std::vector<TrailRenderer*> _trails;
     std::vector<std::unique_ptr<StaticBatch>> _batches;
     std::vector<std::pair<int32_t, RenderOverlay*>> _overlays;
-    std::vector<Renderer*> _visibleLastFrame;
     ParticleCollisionWorld* _collisionWorld = nullptr;
 
     std::shared_ptr<RenderTexture> _screen;

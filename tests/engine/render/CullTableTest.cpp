@@ -1,8 +1,8 @@
 // A headless world keeps what its cameras tested between frames and looks again only at what
 // changed. Each row changes one thing the drawn path's test reads (the camera, the transform, a
 // parent, the layer, the mesh, the mesh's box, the filter, the casting mode, the batch's
-// material) and checks that the headless world's visibility hooks and IsVisible answers are,
-// frame for frame, those of a drawn world running the same script.
+// material, a turn of a box that sits off its pivot, another renderer leaving the list) and checks that the headless
+// world's visibility hooks and IsVisible answers are, frame for frame, those of a drawn world running the same script.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +86,14 @@ std::shared_ptr<Mesh> WideMesh() {
     return mesh;
 }
 
+// A box from the pivot out to x = 40: pointing along +x from the subject, all of it is out of view.
+std::shared_ptr<Mesh> LongMesh() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({{0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {40, 0.5f, 0.5f}});
+    mesh->SetTriangles({0, 1, 2});
+    return mesh;
+}
+
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
         {"the camera turns to static batched scenery", nullptr,
@@ -150,6 +158,23 @@ const std::vector<Row>& Rows() {
              s.camera->GetTransform().SetEulerAngles({0, -70, 0});
          },
          "Tile 2 seen"},
+        {"a mover whose long box sits off its pivot turns it into view", nullptr,
+         [](Scene& s) {
+             s.subject->GetComponent<MeshFilter>()->SetSharedMesh(LongMesh());
+             s.subject->GetTransform().SetEulerAngles({0, 180, 0});
+         },
+         "Subject seen"},
+        {"a renderer earlier in the list leaves as this one moves out of view",
+         [](Scene& s) {
+             s.subject->GetTransform().SetPosition({0, 0, 10});
+             s.child->GetTransform().SetPosition({1, 0, 10});
+         },
+         [](Scene& s) {
+             Object::DestroyImmediate(*s.subject);
+             s.subject = s.tiles[1];
+             s.child->GetTransform().SetPosition({0, 0, -20});
+         },
+         "Child gone"},
         {"a renderer is switched off and on again in view",
          [](Scene& s) {
              s.subject->GetTransform().SetPosition({0, 0, 10});
