@@ -110,6 +110,50 @@ void CheckPngChunks(std::string_view bytes, const std::filesystem::path& path) {
     }
 }
 
+// The codec builds each JPEG Huffman table into room for 256 codes without checking the 16 counts
+// that announce them: a table announcing more writes past that room. Every table the codec could
+// reach is checked first — between segments, and at any marker inside the coded data, where the
+// codec also takes markers.
+void CheckJpegTables(std::string_view bytes, const std::filesystem::path& path) {
+    const auto at = [&](std::size_t i) -> unsigned { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0u; };
+    if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return;
+    constexpr unsigned MaxCodes = 256;
+    std::size_t i = 2;
+    while (i + 1 < bytes.size()) {
+        if (at(i) != 0xFF) {  // coded data, or damage the codec will refuse
+            ++i;
+            continue;
+        }
+        const unsigned marker = at(i + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;  // a stuffed byte, or a marker without a length
+            continue;
+        }
+        if (marker == 0xD9) return;
+        const std::size_t length = (at(i + 2) << 8) | at(i + 3);
+        if (marker == 0xC4) {
+            // As the codec reads them: tables until the segment's length is spent.
+            std::size_t table = i + 4;
+            for (long left = static_cast<long>(length) - 2; left > 0;) {
+                unsigned codes = 0;
+                for (std::size_t k = 1; k <= 16; ++k) codes += at(table + k);
+                if (codes > MaxCodes)
+                    throw EngineError(
+                        fmt::format("could not read the image {}: its Huffman table at byte {} "
+                                    "announces {} codes, more than the {} a table may have",
+                                    path.string(), table, codes, MaxCodes));
+                left -= 17 + static_cast<long>(codes);
+                table += 17 + codes;
+            }
+        }
+        i += 2 + std::max<std::size_t>(length, 2);
+    }
+}
+
 }  // namespace
 
 Image ReadImageFile(const std::filesystem::path& path) {
@@ -119,6 +163,7 @@ Image ReadImageFile(const std::filesystem::path& path) {
     const auto* encoded = reinterpret_cast<const stbi_uc*>(bytes.data());
     const auto length = static_cast<int>(bytes.size());
     CheckPngChunks(bytes, path);
+    CheckJpegTables(bytes, path);
     int w = 0, h = 0, channels = 0;
     if (stbi_info_from_memory(encoded, length, &w, &h, &channels) != 0 && (w > MaxImageSide || h > MaxImageSide))
         throw EngineError(

@@ -71,6 +71,14 @@ std::string ChunkPastTheEnd() {
     return png;
 }
 
+// The start of a JPEG whose one Huffman table announces 16 x 17 = 272 codes, where a table holds
+// 256: the codec wrote past its table's room building it.
+std::string JpegWithAnOverfullTable() {
+    std::string jpeg("\xff\xd8\xff\xc4\x00\x13\x00", 7);
+    jpeg += std::string(16, '\x11');
+    return jpeg + std::string(8, '\0');
+}
+
 class ImageFiles : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(dir); }
@@ -84,7 +92,8 @@ protected:
 };
 
 // A 100-byte file announcing 15000 x 15000 pixels once made the game set aside 900 MB before the
-// codec found the pixels missing; one whose chunk claimed 805 MB set that much aside.
+// codec found the pixels missing; one whose chunk claimed 805 MB set that much aside; a JPEG
+// table announcing too many codes made the codec write past its room.
 TEST_F(ImageFiles, WhatIsNotABoundedPictureIsRefusedNamingTheFile) {
     struct Case {
         const char* name;
@@ -98,6 +107,8 @@ TEST_F(ImageFiles, WhatIsNotABoundedPictureIsRefusedNamingTheFile) {
          "it is 8193 x 1 pixels"},
         {"a chunk past the end", Write("long.png", ChunkPastTheEnd()),
          "its chunk 'IDAT' at byte 33 claims 805307411 bytes, and only"},
+        {"an overfull JPEG table", Write("table.jpg", JpegWithAnOverfullTable()),
+         "its Huffman table at byte 6 announces 272 codes, more than the 256"},
         {"cut short", Write("short.png", Png(2, 2, std::string(18, '\x7f')).substr(0, 40)), "could not read the image"},
         {"a folder", dir, "this is a folder, not a file"},
         {"a device", "/dev/zero", "this is not a regular file"},
