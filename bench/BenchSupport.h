@@ -264,19 +264,27 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            Figures& f = results[r.run_name.function_name];
-            if (r.error_occurred) {
-                f.error = r.error_message.empty() ? "failed without a message" : r.error_message;
-                continue;
-            }
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            const double time = r.run_name.time_type.empty() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
-            f.seconds = time / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+            // Known by its function's name and by its whole run name (arguments, iterations and
+            // time kind included), so that one of several argument sets can be named.
+            const std::string whole = r.run_name.str();
+            if (whole != r.run_name.function_name) Record(results[whole], r);
+            Record(results[r.run_name.function_name], r);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, Figures> results;
+
+private:
+    static void Record(Figures& f, const Run& r) {
+        if (r.error_occurred) {
+            f.error = r.error_message.empty() ? "failed without a message" : r.error_message;
+            return;
+        }
+        if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") return;
+        const double time = r.run_name.time_type.empty() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
+        f.seconds = time / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+    }
 };
 
 // The value of one side, or why there is none (then value is left alone).
