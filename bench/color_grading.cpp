@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include "BenchSupport.h"
+#include "OffscreenWindow.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -46,18 +47,8 @@ struct Fixture {
     library::ColorGrading* grading = nullptr;
 
     bool Open(Pass pass) {
-        SdlWindow::PreferOffscreenDriver();
-        WindowOptions options;
-        options.visible = false;
-        options.vsync = false;
-        options.width = 64;
-        options.height = 64;
-        try {
-            window = std::make_unique<SdlWindow>(options);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "no OpenGL context: %s\n", e.what());
-            return false;
-        }
+        window = bench::OpenHiddenWindow();
+        if (!window) return false;
         Log::SetEcho(false);
         world = std::make_unique<World>(clock);
         auto backend = std::make_unique<GlRenderBackend>();

@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 
 #include "BenchSupport.h"
+#include "OffscreenWindow.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -104,18 +105,8 @@ struct Fixture {
     std::vector<MeshRenderer*> renderers;
 
     bool Open(bool staticBatches) {
-        SdlWindow::PreferOffscreenDriver();
-        WindowOptions options;
-        options.visible = false;
-        options.vsync = false;
-        options.width = 64;
-        options.height = 64;
-        try {
-            window = std::make_unique<SdlWindow>(options);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "no OpenGL context: %s\n", e.what());
-            return false;
-        }
+        window = bench::OpenHiddenWindow();
+        if (!window) return false;
         Log::SetEcho(false);
         world = std::make_unique<World>(clock);
         world->GetScreen().width = Width;
