@@ -8,9 +8,8 @@
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
 #include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/layout/RectTransform.h"
+#include "library/ui/RootCanvasFit.h"
 
 namespace library {
 
@@ -100,21 +99,8 @@ void UIPopup::HideInstant() {
 }
 
 void UIPopup::FitToRootCanvas() {
-    auto* canvas = GetComponentInParent<engine::Canvas>(true);
-    engine::RectTransform* own = engine::RectTransform::Of(Owner());
-    if (canvas == nullptr || own == nullptr) return;
-    engine::RectTransform* root = engine::RectTransform::Of(canvas->RootCanvas().Owner());
-    if (root == nullptr) return;
-    root->GetWorldCorners(_rootWorldCorners);
     // Measured at unit scale, so a popup that is still scaled up by its animation fits all the same.
-    const engine::Vector3 scale = own->LocalScale();
-    own->SetLocalScale(engine::Vector3::One());
-    own->GetWorldCorners(_thisWorldCorners);
-    own->SetLocalScale(scale);
-    const engine::Vector3 lower = own->InverseTransformVector(_rootWorldCorners[0] - _thisWorldCorners[0]);
-    const engine::Vector3 upper = own->InverseTransformVector(_rootWorldCorners[2] - _thisWorldCorners[2]);
-    own->SetOffsetMin(own->OffsetMin() + engine::Vector2(lower.x, lower.y));
-    own->SetOffsetMax(own->OffsetMax() + engine::Vector2(upper.x, upper.y));
+    library::FitToRootCanvas(*this, _rootWorldCorners, _thisWorldCorners, true);
 }
 
 engine::Routine UIPopup::WaitForShownSequence() {

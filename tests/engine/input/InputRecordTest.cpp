@@ -6,6 +6,7 @@
 
 #include "engine/base/Errors.h"
 #include "engine/input/InputSystem.h"
+#include "engine/testing/SameTouches.h"
 #include "engine/testing/TestWorld.h"
 
 namespace engine {
@@ -18,17 +19,9 @@ struct FrameState {
     Vector2 mouse;
     double time = 0;
     friend bool operator==(const FrameState& a, const FrameState& b) {
-        if (a.touches.size() != b.touches.size()) return false;
-        for (std::size_t i = 0; i < a.touches.size(); ++i) {
-            const Touch& x = a.touches[i];
-            const Touch& y = b.touches[i];
-            if (x.fingerId != y.fingerId || x.phase != y.phase || x.position.x != y.position.x ||
-                x.position.y != y.position.y || x.deltaPosition.x != y.deltaPosition.x ||
-                x.deltaPosition.y != y.deltaPosition.y)
-                return false;
-        }
-        return a.buttonDown == b.buttonDown && a.buttonUp == b.buttonUp && a.button == b.button &&
-               a.mouse.x == b.mouse.x && a.mouse.y == b.mouse.y && a.time == b.time;
+        return engine::testing::SameTouches(a.touches, b.touches) && a.buttonDown == b.buttonDown &&
+               a.buttonUp == b.buttonUp && a.button == b.button && a.mouse.x == b.mouse.x && a.mouse.y == b.mouse.y &&
+               a.time == b.time;
     }
 };
 

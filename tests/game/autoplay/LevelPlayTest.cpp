@@ -15,6 +15,7 @@
 #include "engine/input/Touch.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/KeyCode.h"
+#include "engine/testing/SameTouches.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/layout/RectTransformUtility.h"
 #include "game/autoplay/AutoplayBot.h"
@@ -43,17 +44,9 @@ struct FrameState {
     Vector3 runner;
 
     friend bool operator==(const FrameState& a, const FrameState& b) {
-        if (a.touches.size() != b.touches.size()) return false;
-        for (std::size_t i = 0; i < a.touches.size(); ++i) {
-            const Touch& x = a.touches[i];
-            const Touch& y = b.touches[i];
-            if (x.fingerId != y.fingerId || x.phase != y.phase || x.position.x != y.position.x ||
-                x.position.y != y.position.y || x.deltaPosition.x != y.deltaPosition.x ||
-                x.deltaPosition.y != y.deltaPosition.y)
-                return false;
-        }
-        return a.time == b.time && a.unscaledTime == b.unscaledTime && a.hasRunner == b.hasRunner &&
-               a.runner.x == b.runner.x && a.runner.y == b.runner.y && a.runner.z == b.runner.z;
+        return engine::testing::SameTouches(a.touches, b.touches) && a.time == b.time &&
+               a.unscaledTime == b.unscaledTime && a.hasRunner == b.hasRunner && a.runner.x == b.runner.x &&
+               a.runner.y == b.runner.y && a.runner.z == b.runner.z;
     }
 };
 
