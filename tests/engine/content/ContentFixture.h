@@ -8,15 +8,12 @@
 
 #include "ContentTestTypes.h"
 #include "engine/content/AssetDirectory.h"
+#include "engine/testing/SourceTree.h"
 #include "engine/testing/TestWorld.h"
 
 namespace contenttest {
 
-inline std::filesystem::path SourceDir() {
-    if (const char* src = std::getenv("GR_SOURCE_DIR"); src != nullptr && *src != '\0') return src;
-    // Run by hand: this file sits at tests/engine/content/.
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
+inline std::filesystem::path SourceDir() { return engine::testing::SourceTree(); }
 
 inline std::filesystem::path FixtureRoot() { return SourceDir() / "tests" / "fixtures" / "content"; }
 

@@ -10,13 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
+#include "engine/testing/SourceTree.h"
 
 namespace {
 
-std::filesystem::path SourceDir() {
-    if (const char* src = std::getenv("GR_SOURCE_DIR"); src != nullptr && *src != '\0') return src;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
+std::filesystem::path SourceDir() { return engine::testing::SourceTree(); }
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file);

@@ -11,20 +11,14 @@
 #include "engine/core/Transform.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/ObjectDump.h"
+#include "engine/testing/SourceTree.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace engine;
 
 namespace {
 
-std::filesystem::path DefaultsFile() {
-    std::filesystem::path source;
-    if (const char* src = std::getenv("GR_SOURCE_DIR"); src != nullptr && *src != '\0') source = src;
-    // Run by hand: this file sits at tests/game/e2e/.
-    else
-        source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return source / "tools" / "level" / "defaults.json";
-}
+std::filesystem::path DefaultsFile() { return engine::testing::SourceTree() / "tools" / "level" / "defaults.json"; }
 
 // What a component of the same class holds when it has just been added, described like `c`.
 std::string FreshDescription(engine::testing::TestWorld& w, const ComponentClass& cls) {

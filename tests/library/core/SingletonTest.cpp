@@ -11,6 +11,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/serialization/ComponentRegistry.h"
+#include "engine/testing/SourceTree.h"
 #include "engine/testing/TestWorld.h"
 
 using namespace engine;
@@ -101,13 +102,7 @@ GR_REGISTER_COMPONENT(AdsService);
 GR_REGISTER_COMPONENT(DummyAdsService);
 GR_REGISTER_COMPONENT(SleepingGame);
 
-std::filesystem::path FixtureRoot() {
-    const char* src = std::getenv("GR_SOURCE_DIR");
-    const std::filesystem::path root =
-        src != nullptr ? std::filesystem::path(src)
-                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return root / "tests" / "fixtures" / "content";
-}
+std::filesystem::path FixtureRoot() { return engine::testing::SourceTree() / "tests" / "fixtures" / "content"; }
 
 class SingletonTest : public ::testing::Test {
 protected:

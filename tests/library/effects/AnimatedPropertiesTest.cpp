@@ -15,6 +15,7 @@
 #include "engine/render/components/MeshRenderer.h"
 #include "engine/render/components/SpriteRenderer.h"
 #include "engine/render/components/TrailRenderer.h"
+#include "engine/testing/SourceTree.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/widgets/UIImage.h"
 #include "library/effects/AutoClearTrail.h"
@@ -33,13 +34,7 @@ using namespace library;
 
 namespace {
 
-std::filesystem::path Assets() {
-    const char* src = std::getenv("GR_SOURCE_DIR");
-    const std::filesystem::path root =
-        src != nullptr ? std::filesystem::path(src)
-                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return root / "assets";
-}
+std::filesystem::path Assets() { return engine::testing::SourceTree() / "assets"; }
 
 // Whole frames of 0.1 s after a first frame, which has no length: game time is then a round number.
 struct Clock {

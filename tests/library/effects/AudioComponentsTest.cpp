@@ -14,6 +14,7 @@
 #include "engine/content/AssetDirectory.h"
 #include "engine/core/Random.h"
 #include "engine/render/components/ParticleSystem.h"
+#include "engine/testing/SourceTree.h"
 #include "library/effects/Audio.h"
 #include "library/effects/AudioFromParticleCollision.h"
 #include "library/effects/AudioPlayer.h"
@@ -26,13 +27,7 @@ using namespace library;
 
 namespace {
 
-std::filesystem::path Assets() {
-    const char* src = std::getenv("GR_SOURCE_DIR");
-    const std::filesystem::path root =
-        src != nullptr ? std::filesystem::path(src)
-                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return root / "assets";
-}
+std::filesystem::path Assets() { return engine::testing::SourceTree() / "assets"; }
 
 engine::AudioMixerGroupRef Group(std::string name) {
     engine::AudioMixerGroupRef ref;

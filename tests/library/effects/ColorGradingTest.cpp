@@ -17,6 +17,7 @@
 #include "engine/render/assets/RenderAssetLoaders.h"
 #include "engine/render/assets/Shader.h"
 #include "engine/render/components/MeshRenderer.h"
+#include "engine/testing/SourceTree.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 using engine::Color;
@@ -26,13 +27,7 @@ using library::ColorGrading;
 
 namespace {
 
-std::filesystem::path Assets() {
-    const char* src = std::getenv("GR_SOURCE_DIR");
-    const std::filesystem::path root =
-        src != nullptr ? std::filesystem::path(src)
-                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return root / "assets";
-}
+std::filesystem::path Assets() { return engine::testing::SourceTree() / "assets"; }
 
 struct Expected {
     Color color = Color::White();
