@@ -103,6 +103,10 @@ TEST_F(AudioComponentsTest, ClipPitchAndPanAreDrawnFromTheirRangesOnTheSeededSou
             EXPECT_LE(s.Pitch(), 1.5f);
             EXPECT_GE(s.PanStereo(), -1.0f);
             EXPECT_LE(s.PanStereo(), 1.0f);
+            if (s.Clip() == nullptr) {
+                ADD_FAILURE() << "play " << i << " has no clip";
+                continue;
+            }
             clips.insert(s.Clip()->Name());
         }
         EXPECT_EQ(clips.size(), 3u) << "every clip comes round";
