@@ -1,9 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -124,7 +122,13 @@ void TweenManager::Grow(std::size_t slots) {
     _free.reserve(_slots);
     _pendingRelease.reserve(_slots);
     // Stale entries (tweens killed between steps) stay until the next step; leave room for them.
+    const Entry* const before = _active.data();
     _active.reserve(_slots * 2);
+    if (_active.data() != before) {
+        // Grown from a setter or callback (SetCapacity) while the step walks the list: it re-bases.
+        _activeGrew = true;
+        if (_run != nullptr) _run->left = 1;
+    }
 }
 
 void TweenManager::SetCapacity(std::size_t tweens, std::size_t sequences) {
@@ -161,7 +165,7 @@ TweenHot* TweenManager::AllocateRecord(float duration, const Object* target, uin
     h.flags = Flag::Fresh;
     h.state = TweenState::Playing;
     h.ease = static_cast<uint8_t>(_defaultEase);
-    h.apply = nullptr;
+    h.step = nullptr;
     if (target != nullptr) {
         h.flags |= Flag::HasTarget;
         c.targetSlot = target->SlotIndex();
@@ -180,10 +184,12 @@ TweenHot* TweenManager::AllocateRecord(float duration, const Object* target, uin
     c.lastChild = NoIndex;
     c.nextSibling = NoIndex;
     c.valueType = detail::TweenValueType::None;
+    c.apply = nullptr;
     c.start = nullptr;
     c.destroy = nullptr;
     _active.push_back({&h, index, h.serial});
     _activeGrew = true;
+    if (_run != nullptr) _run->left = 1;
     ++_used;
     return &h;
 }
@@ -220,7 +226,8 @@ void TweenManager::ReleaseNow(uint32_t index) {
     h.state = TweenState::Free;
     h.serial = 0;
     h.flags = 0;
-    h.apply = nullptr;
+    h.step = nullptr;
+    c.apply = nullptr;
     _free.push_back(index);
     --_used;
 }
@@ -252,18 +259,6 @@ void TweenManager::EndTweensOfDestroyedTargets() {
     }
 }
 
-namespace {
-
-// The first word of a hot record: serial in the low half, then the flags.
-inline uint64_t HeadWord(const TweenHot& h) {
-    uint64_t word;
-    std::memcpy(&word, &h, sizeof word);
-    return word;
-}
-static_assert(std::endian::native == std::endian::little, "HeadWord reads the serial as the low half");
-
-}  // namespace
-
 // The list may have moved (a callback made tweens): the same places in its new storage.
 inline void TweenManager::Rebase(Entry*& base, Entry*& p, Entry*& kept, Entry*& end) {
     Entry* const moved = _active.data();
@@ -277,42 +272,54 @@ inline void TweenManager::Rebase(Entry*& base, Entry*& p, Entry*& kept, Entry*& 
 void TweenManager::Update(float scaledDelta, float realDelta) {
     if (_sweepNeeded) EndTweensOfDestroyedTargets();
     Guard guard(*this);
-    // What keeps a tween off the fast path: anything to run besides its setter, or a state that
-    // needs looking at (not started, paused, part of something else). Started must be set.
-    constexpr uint16_t Slow = Flag::HasUpdate | Flag::EaseParams | Flag::Paused | Flag::Fresh | Flag::InSequence |
-                              Flag::IsSequence | Flag::IsCallback | Flag::Started;
-    constexpr uint64_t FastMask = 0xFFFFFFFFull | (uint64_t{Slow} << 32);
-    constexpr uint64_t FastFlags = uint64_t{Flag::Started} << 32;
+    using detail::ClockBit;
+    using detail::FastFlags;
+    using detail::FastMask;
     static_assert(Flag::RealTime == 2, "the clock is picked by bit 33 of the head word");
     const float deltas[2] = {scaledDelta, realDelta};
     // Pointer loop, compacting as it goes: callbacks may make tweens, which join this same pass
-    // (the list may then move, so the pointers are re-based on its new storage). The try sits
-    // outside the inner loop so the common path pays nothing for it; the pointers live outside
-    // it so that the handler knows which tween threw.
+    // (the list may then move, so the pointers are re-based on its new storage). A tween on the
+    // fast path hands the list to its kind's step loop, which goes on through the tweens of the
+    // same kind after it (tweens made together are usually of one kind), so a run of them costs
+    // one indirect call rather than one each. The try sits outside the inner loop so the common
+    // path pays nothing for it; the pointers live outside it so that the handler knows which
+    // tween threw.
     Entry* entries = _active.data();
     Entry* p = entries;
     Entry* kept = entries;
     Entry* end = entries + _active.size();
+    detail::TweenRun run{};
+    detail::TweenRun* const outer = _run;  // a setter may step the tweens itself
+    bool inRun = false;
     _activeGrew = false;
     while (p != end) {
         try {
-            for (; p != end; ++p) {
+            while (p != end) {
                 TweenHot& h = *p->hot;
                 const uint64_t head = HeadWord(h);
                 const float delta = deltas[(head >> 33) & 1];
                 // A bound tween's target is not looked at here: the sweep above and the one before
                 // memory is released end the tweens of destroyed targets.
-                if ((head & FastMask) == (p->serial | FastFlags) && h.elapsed + delta < h.duration) [[likely]] {
-                    h.elapsed += delta;
-                    h.apply(h, p->index, EvaluateEase(static_cast<Ease>(h.ease), h.elapsed * h.inverseDuration));
+                if ((head & FastMask) == (p->serial | FastFlags) && h.elapsed + delta < h.duration && h.step != nullptr)
+                    [[likely]] {
+                    run.p = p;
+                    run.kept = kept;
+                    run.left = static_cast<std::size_t>(end - p);
+                    run.delta = delta;
+                    run.flags = FastFlags | (head & ClockBit);
+                    inRun = true;
+                    _run = &run;
+                    h.step(run);
+                    _run = outer;
+                    inRun = false;
+                    p = run.p;
+                    kept = run.kept;
                     if (_activeGrew) [[unlikely]]
                         Rebase(entries, p, kept, end);
-                    // Kept even if the setter ended it: the next pass drops stale entries.
-                    if (kept != p) *kept = *p;  // steady play writes nothing back
-                    ++kept;
                     continue;
                 }
                 const Entry e = *p;
+                ++p;
                 // An ended record's serial carries the Ended bit, so this also skips it.
                 if (h.serial != e.serial || (h.flags & Flag::InSequence)) continue;
                 StepGeneral(e.index, h, delta);
@@ -320,6 +327,16 @@ void TweenManager::Update(float scaledDelta, float realDelta) {
                 if (Alive(h, e.serial) && !(h.flags & Flag::InSequence)) *kept++ = e;
             }
         } catch (...) {
+            // From a step loop, the entry that threw is run.p; from the general step, the one
+            // before p.
+            if (inRun) {
+                _run = outer;
+                p = run.p;
+                kept = run.kept;
+                inRun = false;
+            } else {
+                --p;
+            }
             Rebase(entries, p, kept, end);
             const Entry e = *p;
             LogFailure(e.index);
@@ -384,8 +401,8 @@ bool TweenManager::Render(uint32_t index, TweenHot& h, float time) {
         if (!Alive(h, serial)) return false;
     }
     const float t = time >= h.duration ? 1.0f : time / h.duration;
-    if (h.apply != nullptr) {
-        h.apply(h, index, EaseAt(h, index, t));
+    if (c.apply != nullptr) {
+        c.apply(h, index, EaseAt(h, index, t));
         if (!Alive(h, serial)) return false;
     }
     if (h.flags & Flag::HasUpdate) {

@@ -70,11 +70,7 @@ private:
     struct ColdBlock {
         detail::TweenCold records[BlockSize];
     };
-    struct Entry {
-        detail::TweenHot* hot;
-        uint32_t index;
-        uint32_t serial;
-    };
+    using Entry = detail::TweenEntry;
     // Keeps releases waiting while user code runs; the last guard out releases them.
     struct Guard {
         explicit Guard(TweenManager& m) : manager(m) { ++m._depth; }
@@ -117,6 +113,7 @@ private:
     int32_t _depth = 0;
     bool _sweepNeeded = false;
     bool _activeGrew = false;
+    detail::TweenRun* _run = nullptr;  // the step loop running now, told when tweens are made
     Ease _defaultEase = Ease::OutQuad;
     TimeState* _time = nullptr;
 };

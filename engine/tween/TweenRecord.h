@@ -3,8 +3,10 @@
 // The pooled records behind tween handles. Only the tween module's own headers and sources use
 // this; game code sees Tween, Sequence and Tweens.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -26,10 +28,14 @@ namespace engine::detail {
 struct TweenHot;
 struct TweenCold;
 
+struct TweenRun;
+
 // Writes the tween's value for an eased fraction (0 at the start, 1 at the end; overshooting
 // eases go beyond). It gets the record's index rather than its cold part, so a setter kept in the
 // hot part never touches the cold record.
 using TweenApplyFn = void (*)(TweenHot&, uint32_t index, float eased);
+// Steps a run of tweens of one kind on the fast path (see StepRun below).
+using TweenStepFn = void (*)(TweenRun&);
 // Reads the start value when the tween starts playing (after its delay, or when its sequence
 // reaches it), so a tween always starts from what the property holds at that moment.
 using TweenStartFn = void (*)(TweenHot&, TweenCold&);
@@ -69,11 +75,19 @@ struct alignas(64) TweenHot {
     uint8_t ease = 0;
     float elapsed = 0;  // seconds played; negative while a delay runs
     float duration = 0;
-    float inverseDuration = 0;  // a multiply per step instead of a divide
-    TweenApplyFn apply = nullptr;
+    float inverseDuration = 0;   // a multiply per step instead of a divide
+    TweenStepFn step = nullptr;  // the kind's own step loop, with its apply built in
     alignas(8) unsigned char payload[32];
 };
 static_assert(sizeof(TweenHot) == 64, "the hot record is one cache line");
+
+// The first word of a hot record: serial in the low half, then the flags.
+inline uint64_t HeadWord(const TweenHot& h) {
+    uint64_t word;
+    std::memcpy(&word, &h, sizeof word);
+    return word;
+}
+static_assert(std::endian::native == std::endian::little, "HeadWord reads the serial as the low half");
 
 constexpr uint32_t NoIndex = 0xFFFFFFFFu;
 
@@ -91,6 +105,7 @@ struct TweenCold {
     uint32_t lastChild = NoIndex;
     uint32_t nextSibling = NoIndex;
     TweenValueType valueType = TweenValueType::None;
+    TweenApplyFn apply = nullptr;  // the general step's way to write a value (none for sequences)
     TweenStartFn start = nullptr;
     TweenDestroyFn destroy = nullptr;
     InlineFunction<void()> onComplete;
@@ -103,6 +118,93 @@ struct TweenCold {
 
 // The cold part of the current world's record `index`.
 TweenCold& ColdRecord(uint32_t index);
+
+// ---------------------------------------------------------------- the fast step
+
+// An entry of the step's list: a top-level tween or sequence, with the serial it had when made
+// (a killed tween's record may already belong to another tween).
+struct TweenEntry {
+    TweenHot* hot;
+    uint32_t index;
+    uint32_t serial;
+};
+
+// Where the step is in its list, handed to a kind's step loop and back.
+struct TweenRun {
+    TweenEntry* p;     // the next entry; on entry, one the step found on the fast path
+    TweenEntry* kept;  // where the next kept entry goes (the list compacts as it goes)
+    // Entries from p to the end of the list. Making a tween (or growing the pool) sets it to 1,
+    // so the run stops after the setter that did it: the list may have moved.
+    std::size_t left;
+    float delta;     // of the first entry's clock; the run takes only tweens of that clock
+    uint64_t flags;  // what the head word reads under RunMask, serial aside
+};
+
+// What keeps a tween off the fast path: anything to run besides its setter, or a state that
+// needs looking at (not started, paused, part of something else). Started must be set, the others
+// clear.
+constexpr uint16_t SlowFlags = TweenFlag::HasUpdate | TweenFlag::EaseParams | TweenFlag::Paused | TweenFlag::Fresh |
+                               TweenFlag::InSequence | TweenFlag::IsSequence | TweenFlag::IsCallback |
+                               TweenFlag::Started;
+constexpr uint64_t FastMask = 0xFFFFFFFFull | (uint64_t{SlowFlags} << 32);
+constexpr uint64_t FastFlags = uint64_t{TweenFlag::Started} << 32;
+constexpr uint64_t ClockBit = uint64_t{TweenFlag::RealTime} << 32;
+// A run also keeps to one clock.
+constexpr uint64_t RunMask = FastMask | ClockBit;
+
+// The fast path of one kind of tween: steps the entry at run.p and the ones after it for as long
+// as they are tweens of the same kind (same step loop, so the same apply, inlined here instead of
+// called through a pointer), on the fast path, on the same clock and not about to end. It stops
+// after a setter that made tweens, since the list may have moved under it; the caller re-bases
+// and carries on (a tween made meanwhile joins the pass there). Every entry stepped is kept, even if its setter ended
+// it (the next pass drops stale entries), except one whose setter threw: then run.p is that entry and run.kept excludes
+// it, and the exception goes on to the caller.
+template <TweenApplyFn Apply, bool Compact>
+void StepRunLoop(TweenRun& run);
+
+template <TweenApplyFn Apply>
+void StepRun(TweenRun& run) {
+    // In steady play nothing ends, so kept == p all along and no entry is written back.
+    if (run.kept == run.p)
+        StepRunLoop<Apply, false>(run);
+    else
+        StepRunLoop<Apply, true>(run);
+}
+
+template <TweenApplyFn Apply, bool Compact>
+void StepRunLoop(TweenRun& run) {
+    TweenEntry* p = run.p;
+    TweenEntry* kept = run.kept;  // only moved when compacting: otherwise it is p
+    const uint64_t flags = run.flags;
+    const float delta = run.delta;
+    TweenHot* h = p->hot;
+    float elapsed = h->elapsed + delta;  // the caller found it short of the end
+    try {
+        for (;;) {
+            h->elapsed = elapsed;
+            if constexpr (Compact) {
+                // Copied before the setter runs: a setter that makes tweens may move the list.
+                *kept = *p;
+                ++kept;
+            }
+            Apply(*h, p->index, EvaluateEase(static_cast<Ease>(h->ease), elapsed * h->inverseDuration));
+            ++p;
+            if (--run.left == 0) [[unlikely]]
+                break;
+            h = p->hot;
+            elapsed = h->elapsed + delta;
+            if ((HeadWord(*h) & RunMask) != (p->serial | flags) || h->step != &StepRun<Apply> ||
+                !(elapsed < h->duration)) [[unlikely]]
+                break;
+        }
+    } catch (...) {
+        run.p = p;
+        run.kept = Compact ? kept - 1 : p;
+        throw;
+    }
+    run.p = p;
+    run.kept = Compact ? kept : p;
+}
 
 template <class T>
 T& As(unsigned char* p) {
@@ -240,7 +342,8 @@ void InstallValue(TweenHot& h, TweenCold& c, InlineFunction<V()> getter, S&& set
         ::new (static_cast<void*>(h.payload + ValueSetterOffset<V, D>)) D(std::forward<S>(setter));
     else
         ::new (static_cast<void*>(c.setter)) D(std::forward<S>(setter));
-    h.apply = &ApplyValue<V, D>;
+    h.step = &StepRun<&ApplyValue<V, D>>;
+    c.apply = &ApplyValue<V, D>;
     c.start = &StartValue<V>;
     c.destroy = &DestroyValue<V, D>;
     c.valueType = TweenValueTraits<V>::Type;

@@ -100,7 +100,8 @@ void InstallShape(TweenHot& h, TweenCold& c, InlineFunction<Vector3()> getter, S
         ::new (static_cast<void*>(h.payload + ShapeSetterOffset)) D(std::forward<S>(setter));
     else
         ::new (static_cast<void*>(c.setter)) D(std::forward<S>(setter));
-    h.apply = &ApplyShape<Shape, D>;
+    h.step = &StepRun<&ApplyShape<Shape, D>>;
+    c.apply = &ApplyShape<Shape, D>;
     c.start = &StartShape<Shape>;
     c.destroy = &DestroyShape<Shape, D>;
     c.valueType = TweenValueType::None;
