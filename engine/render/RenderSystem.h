@@ -124,6 +124,9 @@ public:
     void RemoveRenderer(Renderer& renderer);
     // A renderer's materials or casting mode changed (its setters call this).
     void RendererChanged(Renderer& renderer);
+    // The renderer's IsVisible() was read for the first time: headless frames test it from now on.
+    void VisibilityRead(Renderer& renderer);
+    void OnVisibilityHooksChanged(SceneObject& object) override;
     // In registration order (a renderer enabled again goes to the end).
     const std::vector<Renderer*>& Renderers();
     void AddLight(Light& light);
@@ -175,6 +178,9 @@ private:
     void ReportVisibility();
     // Closes the holes renderers that left made in the list, keeping its order.
     void CloseHoles();
+    bool Registered(const Renderer& renderer) const;
+    // Starts or stops testing the renderer in frames nobody sees, as its hooks and reads say.
+    void UpdateObserved(Renderer& renderer);
     void ReportObserved();
     void DispatchVisibility(Renderer& renderer, bool visible);
     void TrimTemporaries();
@@ -221,7 +227,7 @@ private:
     std::shared_ptr<Material> _motionVectors;
     std::vector<QueuedDraw> _scratch;
     std::vector<QueuedDraw> _cameraDraws;
-    std::vector<CullTable::View> _cullViews;  // the cameras of a frame nobody sees
+    std::vector<CullTable::View> _cullViews;  // the cameras of the last frame nobody saw
     std::vector<uint8_t> _batchViews;         // whether each batch takes part in each of them
     CullTable _cull;
     std::vector<RendererDraw> _drawScratch;
