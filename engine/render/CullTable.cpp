@@ -111,7 +111,8 @@ void CullTable::Leave(std::size_t index) {
     if (head == index) {
         _feed->SetTag(t, c.next);
     } else {
-        for (uint32_t i = head; i < _entries.size() && _cold[i].transform == &t; i = _cold[i].next) {
+        for (uint32_t i = head; i < _entries.size() && _cold[i].transform == &t && _entries[i].observed;
+             i = _cold[i].next) {
             if (_cold[i].next == index) {
                 _cold[i].next = c.next;
                 break;
@@ -126,13 +127,17 @@ void CullTable::Leave(std::size_t index) {
 
 void CullTable::Compact(const std::vector<Renderer*>& renderers) {
     if (_dead == 0) return;
+    // Entries before the first hole keep their places (and their renderers their indices).
     std::size_t to = 0;
-    for (std::size_t from = 0; from < _entries.size(); ++from) {
+    while (to < _entries.size() && _entries[to].alive) ++to;
+    const std::size_t first = to;
+    for (std::size_t from = first; from < _entries.size(); ++from) {
         if (!_entries[from].alive) continue;
         _entries[to] = _entries[from];
         _cold[to] = _cold[from];
         _seen[to] = _seen[from];
         _visible[to] = _visible[from];
+        renderers[to]->_cullIndex = static_cast<uint32_t>(to);
         ++to;
     }
     _entries.resize(to);
@@ -140,19 +145,19 @@ void CullTable::Compact(const std::vector<Renderer*>& renderers) {
     _seen.resize(to);
     _visible.resize(to);
     _dead = 0;
-    // The lists per transform made again from the observed entries.
-    for (std::size_t i = 0; i < to; ++i) {
-        renderers[i]->_cullIndex = static_cast<uint32_t>(i);
-        _cold[i].next = TransformFeed::NoTag;
-        _feed->SetTag(const_cast<Transform&>(*_cold[i].transform), TransformFeed::NoTag);
-    }
+    // The lists per transform made again from the observed entries. Only their transforms can
+    // hold a tag that leads anywhere: Join checks the one it finds, and every walk stops at an
+    // entry that is not observed or not on the transform.
     _observed.clear();
     for (std::size_t i = 0; i < to; ++i) {
         if (!_entries[i].observed) continue;
+        _feed->SetTag(const_cast<Transform&>(*_cold[i].transform), TransformFeed::NoTag);
+        _observed.push_back(static_cast<uint32_t>(i));
+    }
+    for (const uint32_t i : _observed) {
         Transform& t = const_cast<Transform&>(*_cold[i].transform);
         _cold[i].next = _feed->Tag(t);
-        _feed->SetTag(t, static_cast<uint32_t>(i));
-        _observed.push_back(static_cast<uint32_t>(i));
+        _feed->SetTag(t, i);
     }
 }
 

@@ -59,7 +59,8 @@ struct Scene {
     void Crowd(int frame) {
         for (int i = 0; i < CrowdSize; ++i) {
             const bool in = (i + frame) % 4 < 2;
-            const Vector3 spot(static_cast<float>(i % 5) - 2, static_cast<float>(i % 7) - 3, 10 + static_cast<float>(i % 9));
+            const Vector3 spot(static_cast<float>(i % 5) - 2, static_cast<float>(i % 7) - 3,
+                               10 + static_cast<float>(i % 9));
             crowd[i]->GetTransform().SetPosition(in ? spot : spot + OutOfView);
         }
     }
@@ -192,6 +193,13 @@ const std::vector<Row>& Rows() {
              if (f == 8) At(*s.c, OutOfView);
          },
          nullptr, "C gone", 8},
+        {"the first renderer leaves, then a later one gets hooks and is set to cast shadows only",
+         [](Scene& s, int f, auto&) {
+             if (f == 2) Object::DestroyImmediate(*s.a);
+             if (f == 4) s.AddHooks(*s.c);
+             if (f == 6) s.c->GetComponent<MeshRenderer>()->SetShadowCastingMode(ShadowCastingMode::ShadowsOnly);
+         },
+         nullptr, "C gone", 6},
         {"one of a moving crowd gets hooks, loses them and gets them again",
          [](Scene& s, int f, auto&) {
              if (f == 1 || f == 6) s.AddHooks(*s.crowd[77]);
@@ -235,8 +243,8 @@ TEST(ObservedRenderersTest, StartingAndStoppingToObserveARendererTellsWhatADrawn
         for (const auto* run : {&drawn, &headless}) {
             const auto& lines = (*run)[static_cast<std::size_t>(row.expectedAt)];
             EXPECT_NE(std::find(lines.begin(), lines.end(), row.expected), lines.end())
-                << row.what << (run == &drawn ? " (drawn)" : " (headless)") << ": frame " << row.expectedAt
-                << " shows " << Joined(lines) << ", not \"" << row.expected << "\"";
+                << row.what << (run == &drawn ? " (drawn)" : " (headless)") << ": frame " << row.expectedAt << " shows "
+                << Joined(lines) << ", not \"" << row.expected << "\"";
         }
         for (int frame = 0; frame < Frames; ++frame)
             EXPECT_EQ(Joined(headless[frame]), Joined(drawn[frame])) << row.what << ", frame " << frame;
