@@ -36,10 +36,12 @@ class TrailRenderer;
 // overlays (UI), then pending screenshots, then visibility changes are reported.
 //
 // A headless world (no window, nobody looking) draws only the frames a screenshot is due in. Its
-// other frames do just what the game can observe of rendering: which renderers the cameras see
-// (visibility hooks, IsVisible), the cameras' previous view (so the next drawn frame's motion is
-// right), the UI's layout; the culling is the drawn path's own test, so a screenshot frame is the
-// picture a windowed run shows.
+// other frames do just what the game can observe of rendering: which of the observed renderers
+// (visibility hooks on their object, or IsVisible read) the cameras see, the cameras' previous
+// view (so the next drawn frame's motion is right), the UI's layout; the culling is the drawn
+// path's own test, so a screenshot frame is the picture a windowed run shows. An unobserved
+// renderer's visible flag is brought up to the last frame when it becomes observed, so it fires
+// no change a drawn run would not.
 class RenderSystem final : public WorldSystem {
 public:
     RenderSystem();
@@ -126,6 +128,7 @@ public:
     void RendererChanged(Renderer& renderer);
     // The renderer's IsVisible() was read for the first time: headless frames test it from now on.
     void VisibilityRead(Renderer& renderer);
+    // The object's renderers start or stop being observed.
     void OnVisibilityHooksChanged(SceneObject& object) override;
     // In registration order (a renderer enabled again goes to the end).
     const std::vector<Renderer*>& Renderers();
