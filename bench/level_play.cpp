@@ -19,9 +19,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BenchSupport.h"
 #include "engine/content/BuildSettings.h"
@@ -107,7 +110,14 @@ RunFigures PlayOnce(bool draw, bool trace = false) {
         RenderSystem::Of(world).SetHeadless(!draw);
         world.AddOwnedSystem<RenderPhaseClock>({FramePhase::Render}, false, renderStart, f.rendering);
         if (draw) RenderSystem::Of(world).SetBackend(std::make_unique<GlRenderBackend>());
-        world.App().persistentDataPath = std::filesystem::temp_directory_path() / "gear-runner-bench";
+        // A folder of this play's own: a saved game moves on to the next level with every win
+        // (and other programs on the machine may play in a shared one), and every play must be
+        // the first level from a new game.
+        const std::filesystem::path data =
+            std::filesystem::temp_directory_path() / ("gear-runner-bench-" + std::to_string(getpid()));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        world.App().persistentDataPath = data;
         BuildSettings::Current().ApplyTo(world);
         game::RunMonitor& monitor = game::RunMonitor::Install(world, true, 0.0);
         game::AutoplayBot::Install(world, game::AutoplayMode::Win);
@@ -148,6 +158,7 @@ RunFigures PlayOnce(bool draw, bool trace = false) {
         f.simulated = world.GetTime().time;
         f.ended = monitor.Over();
         world.Shutdown();
+        std::filesystem::remove_all(data);
     }
     return f;
 }

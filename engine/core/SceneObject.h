@@ -84,6 +84,9 @@ public:
     // Typed lookups (GetComponent and its kin, which test every component's type) made so far in
     // the program: tests and benchmarks check that steady frames make none.
     static uint64_t TypedLookups() { return _typedLookups.load(std::memory_order_relaxed); }
+    // Running components (enabled, object active) whose class has visibility hooks: the render
+    // system reports visibility changes of this object's renderers only while some are.
+    uint32_t VisibilityHooks() const { return _visibilityHooks; }
 
     std::size_t ComponentCount() const { return _components.size(); }
     Component& ComponentAt(std::size_t index) const { return *_components[index]; }
@@ -112,6 +115,7 @@ private:
     Transform* _transform = nullptr;
     std::size_t _ownerIndex = 0;  // position in the world's table of owned objects
     uint32_t _componentsVersion = 0;
+    uint32_t _visibilityHooks = 0;
     int32_t _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;

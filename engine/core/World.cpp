@@ -146,6 +146,8 @@ void World::StartComponent(Component& c) {
     if (hooks & HookLateFrame) _lateList.Join(c);
     if (hooks & HookFixedStep) _fixedList.Join(c);
     if (!c._started) _startQueue.push_back(&c);
+    if ((hooks & HookVisibility) && ++c._owner->_visibilityHooks == 1)
+        for (auto* s : _systems) s->OnVisibilityHooksChanged(*c._owner);
     if (hooks & HookEnable) CallHook(c, [&] { c.OnEnable(); });
 }
 
@@ -155,6 +157,8 @@ void World::StopComponent(Component& c) {
     if (hooks & HookFrame) _frameList.Leave(c);
     if (hooks & HookLateFrame) _lateList.Leave(c);
     if (hooks & HookFixedStep) _fixedList.Leave(c);
+    if ((hooks & HookVisibility) && --c._owner->_visibilityHooks == 0)
+        for (auto* s : _systems) s->OnVisibilityHooksChanged(*c._owner);
     if (hooks & HookDisable) CallHook(c, [&] { c.OnDisable(); });
     for (auto* s : _systems) s->OnComponentStopped(c);
 }

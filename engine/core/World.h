@@ -41,6 +41,9 @@ public:
     virtual void OnPhase(FramePhase phase) = 0;
     // A component stopped running (disabled, deactivated or being destroyed).
     virtual void OnComponentStopped(Component&) {}
+    // The object's first running component with visibility hooks started, or its last one
+    // stopped (SceneObject::VisibilityHooks() went from 0 or to 0).
+    virtual void OnVisibilityHooksChanged(SceneObject&) {}
     // Runs before the memory of destroyed objects is released.
     virtual void OnBeforeRelease() {}
     // After the components' pause hooks (the application went to the background, or came back).

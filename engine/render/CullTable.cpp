@@ -18,8 +18,6 @@ bool InMask(int32_t mask, int32_t layer) {
     return layer >= 0 && layer < 32 && (static_cast<uint32_t>(mask) & (1u << layer)) != 0;
 }
 
-uint32_t LayerBit(int32_t layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
-
 float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The shortcuts' answers stand only with room to spare: the exact test's own rounding is a few
@@ -31,32 +29,18 @@ constexpr float Slack = 1e-4f;
 CullTable::CullTable() = default;
 CullTable::~CullTable() = default;
 
-void CullTable::Add(Renderer& renderer) {
+void CullTable::Add(Renderer& renderer, bool observed) {
     const auto index = static_cast<uint32_t>(_entries.size());
     renderer._cullIndex = index;
     _entries.emplace_back();
     Cold& c = _cold.emplace_back();
     _seen.push_back(0);
     _visible.push_back(renderer._visible ? 1 : 0);
-    if (index % Chunk == 0) {
-        _chunkDirty.push_back(1);
-        _chunkBox.emplace_back();
-        _chunkEmpty.push_back(1);
-        _chunkLayers.push_back(0);
-    }
-    MarkDirty(index);
-    Transform& t = renderer.GetTransform();
-    c.transform = &t;
-    c.version = t.Version();
+    c.transform = &renderer.GetTransform();
+    // Not in the last render: not visible, as the drawn path has it.
+    c.currentAt = _reports;
     if (_feed == nullptr) _feed = std::make_unique<TransformFeed>(renderer.Owner().GetWorld());
-    // The first live entry the tag names leads the transform's list; dead ones are skipped.
-    const uint32_t head = _feed->Tag(t);
-    bool watched = false;
-    for (uint32_t i = head; i < index && _cold[i].transform == &t; i = _cold[i].next)
-        if (_entries[i].alive) watched = true;
-    c.next = watched ? head : TransformFeed::NoTag;
-    if (!watched) _feed->Watch(t);
-    _feed->SetTag(t, index);
+    if (observed) Join(index);
 }
 
 void CullTable::Remove(Renderer& renderer) {
@@ -68,22 +52,92 @@ void CullTable::Remove(Renderer& renderer) {
     _seen[index] = 0;
     _visible[index] = 0;  // it leaves without a hook, as it always did
     ++_dead;
-    MarkDirty(index);
-    Transform& t = renderer.GetTransform();
-    for (uint32_t i = _feed->Tag(t); i < _entries.size() && _cold[i].transform == &t; i = _cold[i].next)
-        if (_entries[i].alive) return;
-    _feed->Unwatch(t);
+    // A dead entry stays on its transform's list until Compact.
+    if (e.observed && !Watched(*_cold[index].transform, index))
+        _feed->Unwatch(const_cast<Transform&>(*_cold[index].transform));
+}
+
+bool CullTable::Observed(const Renderer& renderer) const { return _entries[renderer._cullIndex].observed; }
+
+bool CullTable::Current(const Renderer& renderer) const {
+    const std::size_t i = renderer._cullIndex;
+    return _entries[i].observed || _cold[i].currentAt == _reports || _drawnAt == _reports;
+}
+
+void CullTable::SetObserved(const Renderer& renderer, bool observed) {
+    const std::size_t index = renderer._cullIndex;
+    if (index >= _entries.size() || !_entries[index].alive || _entries[index].observed == observed) return;
+    if (observed)
+        Join(index);
+    else
+        Leave(index);
+}
+
+// The observed entries on one transform form a list through Cold::next, led by the transform's
+// feed tag; a tag that names anything else is a leftover and stands for an empty list.
+bool CullTable::Watched(const Transform& t, std::size_t skip) const {
+    for (uint32_t i = _feed->Tag(t); i < _entries.size() && _cold[i].transform == &t && _entries[i].observed;
+         i = _cold[i].next)
+        if (i != skip && _entries[i].alive) return true;
+    return false;
+}
+
+void CullTable::Join(std::size_t index) {
+    Entry& e = _entries[index];
+    Cold& c = _cold[index];
+    Transform& t = const_cast<Transform&>(*c.transform);
+    uint32_t head = _feed->Tag(t);
+    if (head >= _entries.size() || head == index || _cold[head].transform != &t || !_entries[head].observed)
+        head = TransformFeed::NoTag;
+    if (!Watched(t, index)) _feed->Watch(t);
+    // Nothing of it was followed while unobserved.
+    e.observed = true;
+    e.stale = true;
+    e.mover = false;
+    c.next = head;
+    _feed->SetTag(t, static_cast<uint32_t>(index));
+    _observed.insert(std::upper_bound(_observed.begin(), _observed.end(), static_cast<uint32_t>(index)),
+                     static_cast<uint32_t>(index));
+}
+
+void CullTable::Leave(std::size_t index) {
+    Entry& e = _entries[index];
+    Cold& c = _cold[index];
+    Transform& t = const_cast<Transform&>(*c.transform);
+    // Its flag is the last render's answer until the next one.
+    c.currentAt = _reports;
+    _seen[index] = 0;
+    const uint32_t head = _feed->Tag(t);
+    if (head == index) {
+        _feed->SetTag(t, c.next);
+    } else {
+        for (uint32_t i = head; i < _entries.size() && _cold[i].transform == &t && _entries[i].observed;
+             i = _cold[i].next) {
+            if (_cold[i].next == index) {
+                _cold[i].next = c.next;
+                break;
+            }
+        }
+    }
+    c.next = TransformFeed::NoTag;
+    e.observed = false;
+    if (!Watched(t, index)) _feed->Unwatch(t);
+    _observed.erase(std::lower_bound(_observed.begin(), _observed.end(), static_cast<uint32_t>(index)));
 }
 
 void CullTable::Compact(const std::vector<Renderer*>& renderers) {
     if (_dead == 0) return;
+    // Entries before the first hole keep their places (and their renderers their indices).
     std::size_t to = 0;
-    for (std::size_t from = 0; from < _entries.size(); ++from) {
+    while (to < _entries.size() && _entries[to].alive) ++to;
+    const std::size_t first = to;
+    for (std::size_t from = first; from < _entries.size(); ++from) {
         if (!_entries[from].alive) continue;
         _entries[to] = _entries[from];
         _cold[to] = _cold[from];
         _seen[to] = _seen[from];
         _visible[to] = _visible[from];
+        renderers[to]->_cullIndex = static_cast<uint32_t>(to);
         ++to;
     }
     _entries.resize(to);
@@ -91,44 +145,32 @@ void CullTable::Compact(const std::vector<Renderer*>& renderers) {
     _seen.resize(to);
     _visible.resize(to);
     _dead = 0;
-    // The lists per transform, each led by its last entry as Add would have left it.
+    // The lists per transform made again from the observed entries. Only their transforms can
+    // hold a tag that leads anywhere: Join checks the one it finds, and every walk stops at an
+    // entry that is not observed or not on the transform.
+    _observed.clear();
     for (std::size_t i = 0; i < to; ++i) {
-        renderers[i]->_cullIndex = static_cast<uint32_t>(i);
+        if (!_entries[i].observed) continue;
         _feed->SetTag(const_cast<Transform&>(*_cold[i].transform), TransformFeed::NoTag);
+        _observed.push_back(static_cast<uint32_t>(i));
     }
-    for (std::size_t i = 0; i < to; ++i) {
+    for (const uint32_t i : _observed) {
         Transform& t = const_cast<Transform&>(*_cold[i].transform);
         _cold[i].next = _feed->Tag(t);
-        _feed->SetTag(t, static_cast<uint32_t>(i));
+        _feed->SetTag(t, i);
     }
-    _movers.clear();
-    for (std::size_t i = 0; i < to; ++i)
-        if (_entries[i].mover) _movers.push_back(static_cast<uint32_t>(i));
-    const std::size_t chunks = (to + Chunk - 1) / Chunk;
-    _chunkDirty.assign(chunks, 1);
-    _chunkBox.resize(chunks);
-    _chunkEmpty.resize(chunks);
-    _chunkLayers.resize(chunks);
 }
 
 void CullTable::Touch(const Renderer& renderer) {
     if (renderer._cullIndex >= _entries.size() || !_entries[renderer._cullIndex].alive) return;
     _entries[renderer._cullIndex].stale = true;
-    MarkDirty(renderer._cullIndex);
-}
-
-void CullTable::MakeMover(std::size_t index) {
-    if (_entries[index].mover) return;
-    _entries[index].mover = true;
-    _movers.insert(std::upper_bound(_movers.begin(), _movers.end(), static_cast<uint32_t>(index)),
-                   static_cast<uint32_t>(index));
-    MarkDirty(index);
 }
 
 void CullTable::AllStale(bool batchedToo) {
-    for (Entry& e : _entries)
+    for (const uint32_t i : _observed) {
+        Entry& e = _entries[i];
         if (e.alive && (batchedToo || e.batch < 0)) e.stale = true;
-    std::fill(_chunkDirty.begin(), _chunkDirty.end(), 1);
+    }
 }
 
 void CullTable::TakeChanges(const std::vector<Renderer*>& renderers) {
@@ -138,17 +180,15 @@ void CullTable::TakeChanges(const std::vector<Renderer*>& renderers) {
     if (_feed != nullptr) {
         _feed->Take(_changed);
         for (const Transform* t : _changed) {
-            for (uint32_t i = _feed->Tag(*t); i < _entries.size() && _cold[i].transform == t; i = _cold[i].next) {
+            for (uint32_t i = _feed->Tag(*t); i < _entries.size() && _cold[i].transform == t && _entries[i].observed;
+                 i = _cold[i].next) {
                 Entry& e = _entries[i];
                 if (!e.alive || e.stale || e.batch >= 0) continue;
                 // A layer set reports the transform too; which of the two it was is not told.
-                if (layersSet) {
-                    e.layer = renderers[i]->Owner().Layer();
-                    MarkDirty(i);
-                }
+                if (layersSet) e.layer = renderers[i]->Owner().Layer();
                 // Moved before its box was first made: not yet a mover.
                 if (t->Version() != _cold[i].version) {
-                    if (!e.boundsStale) MakeMover(i);
+                    if (!e.boundsStale) e.mover = true;
                     e.boundsStale = true;
                 }
             }
@@ -195,8 +235,8 @@ void CullTable::Refresh(std::size_t index, Renderer& r, const std::vector<std::u
     c.centerReach = Length(c.local.center);
     c.extentReach = Length(c.local.extents);
     e.boundsStale = true;
-    // Asked for its box every frame: it is never part of a run's box.
-    if (!e.hasLocal && e.takesPart) MakeMover(index);
+    // Asked for its box every frame: no box is kept.
+    if (!e.hasLocal && e.takesPart) e.mover = true;
 }
 
 // An own box is the linear part L of the world matrix applied to the local box, moved to the
@@ -237,29 +277,26 @@ bool CullTable::SurelyOutside(std::size_t index, const std::vector<View>& views)
     return true;
 }
 
-void CullTable::Test(std::size_t index, Renderer& r, const std::vector<std::unique_ptr<StaticBatch>>& batches,
+bool CullTable::Test(std::size_t index, Renderer& r, const std::vector<std::unique_ptr<StaticBatch>>& batches,
                      const std::vector<View>& views, const std::vector<uint8_t>& batchViews) {
     Entry& e = _entries[index];
     if (e.stale) Refresh(index, r, batches);
-    if (!e.takesPart) return;
+    if (!e.takesPart) return false;
     // A batch draws it from the box it was combined with, wherever it moved since.
     if (e.batch >= 0) {
         const std::size_t viewCount = views.size();
         const uint8_t* inView = &batchViews[static_cast<std::size_t>(e.batch) * viewCount];
         for (std::size_t v = 0; v < viewCount; ++v) {
-            if (inView[v] != 0 && views[v].frustum.Intersects(e.bounds)) {
-                _seen[index] = 1;
-                return;
-            }
+            if (inView[v] != 0 && views[v].frustum.Intersects(e.bounds)) return true;
         }
-        return;
+        return false;
     }
     bool taken = false;
     for (const View& v : views) taken = taken || InMask(v.mask, e.layer);
-    if (!taken) return;
+    if (!taken) return false;
     if (e.boundsStale) {
         if (e.hasLocal) {
-            if (e.mover && SurelyOutside(index, views)) return;
+            if (e.mover && SurelyOutside(index, views)) return false;
             const Cold& c = _cold[index];
             e.bounds = TransformBounds(c.local, c.transform->LocalToWorldMatrix());
             _cold[index].version = c.transform->Version();
@@ -268,76 +305,24 @@ void CullTable::Test(std::size_t index, Renderer& r, const std::vector<std::uniq
             e.bounds = r.WorldBounds();
         }
     }
-    for (const View& v : views) {
-        if (InMask(v.mask, e.layer) && v.frustum.Intersects(e.bounds)) {
-            _seen[index] = 1;
-            return;
-        }
-    }
-}
-
-bool CullTable::ChunkSkippable(std::size_t chunk, const std::vector<View>& views) const {
-    if (_chunkEmpty[chunk] != 0) return true;
     for (const View& v : views)
-        if ((_chunkLayers[chunk] & static_cast<uint32_t>(v.mask)) != 0 && v.frustum.Intersects(_chunkBox[chunk]))
-            return false;
-    return true;
+        if (InMask(v.mask, e.layer) && v.frustum.Intersects(e.bounds)) return true;
+    return false;
 }
 
-// Every never-moved entry of the run has its box by now (Cull brought them up to date).
-void CullTable::RebuildChunk(std::size_t chunk) {
-    const std::size_t first = chunk * Chunk, last = std::min(_entries.size(), first + Chunk);
-    Vector3 lo(0, 0, 0), hi(0, 0, 0);
-    uint32_t layers = 0;
-    bool any = false;
-    for (std::size_t i = first; i < last; ++i) {
-        const Entry& e = _entries[i];
-        if (!e.alive || !e.takesPart || e.mover) continue;
-        const Vector3 a = e.bounds.Min(), b = e.bounds.Max();
-        lo = any ? Vector3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)) : a;
-        hi = any ? Vector3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)) : b;
-        layers |= LayerBit(e.layer);
-        any = true;
-    }
-    _chunkEmpty[chunk] = any ? 0 : 1;
-    _chunkLayers[chunk] = layers;
-    if (any) {
-        Bounds box;
-        box.center = Vector3((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
-        const float size = std::max(
-            {std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x), std::fabs(hi.y), std::fabs(hi.z)});
-        const float widen = Slack * (size + 1);
-        box.extents = Vector3((hi.x - lo.x) * 0.5f + widen, (hi.y - lo.y) * 0.5f + widen, (hi.z - lo.z) * 0.5f + widen);
-        _chunkBox[chunk] = box;
-    }
-    _chunkDirty[chunk] = 0;
+bool CullTable::SeenBy(Renderer& renderer, const std::vector<std::unique_ptr<StaticBatch>>& batches,
+                       const std::vector<View>& views, const std::vector<uint8_t>& batchViews) {
+    const std::size_t index = renderer._cullIndex;
+    // Unobserved, nothing of the entry was followed: read it all again.
+    if (!_entries[index].observed) _entries[index].stale = true;
+    return Test(index, renderer, batches, views, batchViews);
 }
 
 void CullTable::Cull(const std::vector<Renderer*>& renderers, const std::vector<std::unique_ptr<StaticBatch>>& batches,
                      const std::vector<View>& views, const std::vector<uint8_t>& batchViews) {
     TakeChanges(renderers);
-    // Movers first: a refresh may make one more, which the walk below then leaves alone.
-    for (std::size_t k = 0; k < _movers.size(); ++k) {
-        const uint32_t i = _movers[k];
-        if (_entries[i].alive) Test(i, *renderers[i], batches, views, batchViews);
-    }
-    for (std::size_t chunk = 0; chunk < _chunkDirty.size(); ++chunk) {
-        const bool dirty = _chunkDirty[chunk] != 0;
-        if (!dirty && ChunkSkippable(chunk, views)) continue;
-        const std::size_t first = chunk * Chunk, last = std::min(_entries.size(), first + Chunk);
-        for (std::size_t i = first; i < last; ++i) {
-            Entry& e = _entries[i];
-            if (!e.alive || e.mover) continue;
-            Test(i, *renderers[i], batches, views, batchViews);
-            // The run's box needs every member's box, seen by a view's layers or not.
-            if (dirty && !e.mover && e.takesPart && e.batch < 0 && e.hasLocal && e.boundsStale) {
-                e.bounds = TransformBounds(_cold[i].local, _cold[i].transform->LocalToWorldMatrix());
-                _cold[i].version = _cold[i].transform->Version();
-                e.boundsStale = false;
-            }
-        }
-        if (dirty) RebuildChunk(chunk);
-    }
+    for (const uint32_t i : _observed)
+        if (_entries[i].alive && Test(i, *renderers[i], batches, views, batchViews)) _seen[i] = 1;
 }
 
 }  // namespace engine

@@ -12,6 +12,8 @@ struct RenderStats {
     int32_t dynamicBatchedDrawCalls = 0;  // of which drew several small meshes combined this frame
     int64_t triangles = 0;
     int32_t camerasRendered = 0;
+    // Headless frames nobody sees count only the renderers they test: those somebody observes
+    // (visibility hooks on the object, an IsVisible read).
     int32_t visibleRenderers = 0;
 };
 

@@ -114,7 +114,7 @@ const std::vector<Camera*>& RenderSystem::SortedCameras() const {
 void RenderSystem::AddRenderer(Renderer& renderer) {
     if (renderer._cullIndex < _renderers.size() && _renderers[renderer._cullIndex] == &renderer) return;
     _renderers.push_back(&renderer);
-    _cull.Add(renderer);
+    _cull.Add(renderer, renderer._visibilityRead || renderer.Owner().VisibilityHooks() > 0);
 }
 void RenderSystem::RemoveRenderer(Renderer& renderer) {
     if (renderer._cullIndex >= _renderers.size() || _renderers[renderer._cullIndex] != &renderer) return;
@@ -133,6 +133,40 @@ const std::vector<Renderer*>& RenderSystem::Renderers() {
     return _renderers;
 }
 void RenderSystem::RendererChanged(Renderer& renderer) { _cull.Touch(renderer); }
+
+bool RenderSystem::Registered(const Renderer& renderer) const {
+    return renderer._cullIndex < _renderers.size() && _renderers[renderer._cullIndex] == &renderer;
+}
+
+// Not a frame's work: an object's hook components come and go rarely, so its renderers are found
+// by testing its components' types here.
+void RenderSystem::OnVisibilityHooksChanged(SceneObject& object) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
+        if (auto* r = dynamic_cast<Renderer*>(&object.ComponentAt(i)); r != nullptr && Registered(*r))
+            UpdateObserved(*r);
+}
+
+void RenderSystem::VisibilityRead(Renderer& renderer) {
+    if (Registered(renderer)) UpdateObserved(renderer);
+}
+
+void RenderSystem::UpdateObserved(Renderer& renderer) {
+    const bool observed = renderer._visibilityRead || renderer.Owner().VisibilityHooks() > 0;
+    if (observed == _cull.Observed(renderer)) return;
+    if (observed && !_cull.Current(renderer)) {
+        // Its flag stopped following the cameras after an earlier render. What the last render
+        // would have said: its views, and the renderer as it is now (the same unless it changed
+        // since). The next report then fires only what the drawn path would fire.
+        _batchViews.clear();
+        for (const auto& batch : _batches)
+            for (const CullTable::View& v : _cullViews)
+                _batchViews.push_back(BatchTakesPart(*batch, v.mask, false) ? 1 : 0);
+        const bool seen = _cull.SeenBy(renderer, _batches, _cullViews, _batchViews);
+        renderer._visible = seen;
+        _cull.SetVisible(renderer._cullIndex, seen);
+    }
+    _cull.SetObserved(renderer, observed);
+}
 void RenderSystem::AddLight(Light& light) {
     if (std::find(_lights.begin(), _lights.end(), &light) == _lights.end()) _lights.push_back(&light);
 }
@@ -767,9 +801,9 @@ void RenderSystem::Observe() {
 
 void RenderSystem::ObserveCameras() {
     // What CollectVisible marks seen for the cameras' own passes, with the same tests and nothing
-    // else, in one walk for all cameras over the cull table: the walk over the renderers is what
-    // used to cost (a renderer, its object, its transform, its mesh are reads from anywhere in
-    // memory), and the table keeps what they would say until one of them changes.
+    // else, in one walk for all cameras over the observed entries of the cull table: only they
+    // can tell the game anything (a hook, an IsVisible answer), and the table keeps what they
+    // would say until one of them changes.
     _cullViews.clear();
     for (Camera* camera : _frameCameras) {
         const Matrix4x4 viewProjection = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
@@ -778,7 +812,8 @@ void RenderSystem::ObserveCameras() {
         camera->_hasPrevious = true;
         ++_stats.camerasRendered;
     }
-    if (_cullViews.empty()) return;
+    // Nothing asks what the cameras see: nothing to test.
+    if (_cullViews.empty() || _cull.ObservedEntries().empty()) return;
     _batchViews.clear();
     for (const auto& batch : _batches)
         for (const CullTable::View& v : _cullViews)
@@ -786,12 +821,13 @@ void RenderSystem::ObserveCameras() {
     _cull.Cull(_renderers, _batches, _cullViews, _batchViews);
 }
 
-// The headless frame's report: the same as ReportVisibility, from the cull table's flags, so only
-// the renderers whose answer changed are read.
+// The headless frame's report: the same as ReportVisibility for the observed renderers, from the
+// cull table's flags, so only the renderers whose answer changed are read. The others keep their
+// flags (see CullTable::Current).
 void RenderSystem::ReportObserved() {
     std::vector<std::pair<Ref<Renderer>, bool>>& changes = _visibilityChanges;
     changes.clear();
-    for (std::size_t i = 0; i < _renderers.size(); ++i) {
+    for (const uint32_t i : _cull.ObservedEntries()) {
         const bool seen = _cull.TakeSeen(i);
         if (seen) ++_stats.visibleRenderers;
         if (seen != _cull.Visible(i) && _renderers[i] != nullptr) {
@@ -801,6 +837,8 @@ void RenderSystem::ReportObserved() {
             changes.emplace_back(Ref<Renderer>(r), seen);
         }
     }
+    // Hooks may make more renderers observed: they are brought up to this frame.
+    _cull.Reported(false);
     for (auto& [ref, visible] : changes)
         if (Renderer* r = ref.Get()) DispatchVisibility(*r, visible);
 }
@@ -820,12 +858,14 @@ void RenderSystem::ReportVisibility() {
             changes.emplace_back(Ref<Renderer>(r), seen);
         }
     }
+    _cull.Reported(true);
     for (auto& [ref, visible] : changes)
         if (Renderer* r = ref.Get()) DispatchVisibility(*r, visible);
 }
 
 void RenderSystem::DispatchVisibility(Renderer& renderer, bool visible) {
     SceneObject& owner = renderer.Owner();
+    if (owner.VisibilityHooks() == 0) return;  // nobody to tell
     std::vector<Ref<Component>> targets;
     for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
         Component& c = owner.ComponentAt(i);

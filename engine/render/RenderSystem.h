@@ -36,10 +36,12 @@ class TrailRenderer;
 // overlays (UI), then pending screenshots, then visibility changes are reported.
 //
 // A headless world (no window, nobody looking) draws only the frames a screenshot is due in. Its
-// other frames do just what the game can observe of rendering: which renderers the cameras see
-// (visibility hooks, IsVisible), the cameras' previous view (so the next drawn frame's motion is
-// right), the UI's layout; the culling is the drawn path's own test, so a screenshot frame is the
-// picture a windowed run shows.
+// other frames do just what the game can observe of rendering: which of the observed renderers
+// (visibility hooks on their object, or IsVisible read) the cameras see, the cameras' previous
+// view (so the next drawn frame's motion is right), the UI's layout; the culling is the drawn
+// path's own test, so a screenshot frame is the picture a windowed run shows. An unobserved
+// renderer's visible flag is brought up to the last frame when it becomes observed, so it fires
+// no change a drawn run would not.
 class RenderSystem final : public WorldSystem {
 public:
     RenderSystem();
@@ -124,6 +126,10 @@ public:
     void RemoveRenderer(Renderer& renderer);
     // A renderer's materials or casting mode changed (its setters call this).
     void RendererChanged(Renderer& renderer);
+    // The renderer's IsVisible() was read for the first time: headless frames test it from now on.
+    void VisibilityRead(Renderer& renderer);
+    // The object's renderers start or stop being observed.
+    void OnVisibilityHooksChanged(SceneObject& object) override;
     // In registration order (a renderer enabled again goes to the end).
     const std::vector<Renderer*>& Renderers();
     void AddLight(Light& light);
@@ -175,6 +181,9 @@ private:
     void ReportVisibility();
     // Closes the holes renderers that left made in the list, keeping its order.
     void CloseHoles();
+    bool Registered(const Renderer& renderer) const;
+    // Starts or stops testing the renderer in frames nobody sees, as its hooks and reads say.
+    void UpdateObserved(Renderer& renderer);
     void ReportObserved();
     void DispatchVisibility(Renderer& renderer, bool visible);
     void TrimTemporaries();
@@ -221,7 +230,7 @@ private:
     std::shared_ptr<Material> _motionVectors;
     std::vector<QueuedDraw> _scratch;
     std::vector<QueuedDraw> _cameraDraws;
-    std::vector<CullTable::View> _cullViews;  // the cameras of a frame nobody sees
+    std::vector<CullTable::View> _cullViews;  // the cameras of the last frame nobody saw
     std::vector<uint8_t> _batchViews;         // whether each batch takes part in each of them
     CullTable _cull;
     std::vector<RendererDraw> _drawScratch;

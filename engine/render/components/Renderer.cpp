@@ -78,6 +78,12 @@ void Renderer::Changed() {
     if (_system != nullptr) _system->RendererChanged(*this);
 }
 
+void Renderer::NoteVisibilityRead() const {
+    _visibilityRead = true;
+    // A read changes no state the game sees; the render system only starts following it.
+    if (_system != nullptr) _system->VisibilityRead(const_cast<Renderer&>(*this));
+}
+
 void Renderer::SetDefaultMaterial(std::shared_ptr<Material> material) {
     if (_materials.empty()) SetSharedMaterial(std::move(material));
 }

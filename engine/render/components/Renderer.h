@@ -89,8 +89,12 @@ public:
     // recomputes it only when the transform moved. Boxes that change by themselves (particles,
     // trails, skinned meshes) return false and are asked for every frame.
     virtual bool LocalBounds(Bounds& /*local*/) const { return false; }
-    // Seen by a camera in the last rendered frame.
-    bool IsVisible() const { return _visible; }
+    // Seen by a camera in the last rendered frame. A headless world tests only the renderers
+    // somebody asks about (see RenderSystem): the first read makes this one of them.
+    bool IsVisible() const {
+        if (!_visibilityRead) NoteVisibilityRead();
+        return _visible;
+    }
     bool IsPartOfStaticBatch() const { return _batch != nullptr; }
 
     // Appends what this renderer draws for the view. Called only while it is enabled and active.
@@ -115,6 +119,7 @@ private:
     void SyncFlags();
     // What the render system's culling reads of it changed (materials, casting mode).
     void Changed();
+    void NoteVisibilityRead() const;
 
     std::vector<std::shared_ptr<Material>> _materials;
     std::vector<bool> _instanced;
@@ -132,6 +137,7 @@ private:
     uint32_t _cullIndex = 0;  // its entry in the render system's cull table
     bool _visible = false;
     bool _seenThisFrame = false;
+    mutable bool _visibilityRead = false;  // IsVisible() was asked, some time
 };
 
 }  // namespace engine
