@@ -578,6 +578,30 @@ void RenderSystem::RenderDepthTextures(Camera& camera, const RenderView& view, c
     }
 }
 
+bool RenderSystem::ImageEffects(const Camera& camera, std::vector<Component*>* out) {
+    bool any = false;
+    const SceneObject& owner = camera.Owner();
+    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+        Component& c = owner.ComponentAt(i);
+        if ((c.TypeInfo().hooks & HookRenderImage) == 0 || !c.IsAlive() || !c.IsActiveAndEnabled()) continue;
+        any = true;
+        if (out == nullptr) break;
+        out->push_back(&c);
+    }
+    return any;
+}
+
+int32_t RenderSystem::ScreenSamples() const {
+    // Samples smooth the edges of what is drawn straight into the screen. A camera with image
+    // effects draws into a sampled image of its own, and its last effect's copy into the screen
+    // has no edges to smooth; a camera without anti-aliasing needs none either. Without such a
+    // camera the screen holds one sample: no sampled clear, copy and resolve of the whole screen.
+    for (const Camera* camera : _frameCameras)
+        if (camera->TargetTexture() == nullptr && camera->AllowMsaa() && !ImageEffects(*camera, nullptr))
+            return _quality.antiAliasing;
+    return 1;
+}
+
 void RenderSystem::RenderCamera(Camera& camera) {
     RenderTexture& target = camera.TargetTexture() != nullptr ? *camera.TargetTexture() : *_screen;
     const Rect pr = camera.PixelRect();
@@ -596,11 +620,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     ViewConstants k = MakeViewConstants(camera, view, projection);
 
     std::vector<Component*> effects;
-    const SceneObject& owner = camera.Owner();
-    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
-        Component& c = owner.ComponentAt(i);
-        if ((c.TypeInfo().hooks & HookRenderImage) != 0 && c.IsAlive() && c.IsActiveAndEnabled()) effects.push_back(&c);
-    }
+    ImageEffects(camera, &effects);
 
     // The camera's own pass is collected first: a shadow map is drawn only when something it
     // draws receives shadows (the UI camera's never does), which leaves the picture as it was.
@@ -614,9 +634,13 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     std::shared_ptr<RenderTexture> image;
     if (!effects.empty()) {
-        // Drawn with the samples of the target it stands in for, and resolved when the first
-        // effect reads it: the effects work on the smoothed picture.
-        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32, target.AntiAliasing());
+        // Drawn with the samples of the target it stands in for (for the screen, the quality
+        // level's), and resolved when the first effect reads it: the effects work on the
+        // smoothed picture.
+        const int32_t samples = !camera.AllowMsaa()                 ? 1
+                                : camera.TargetTexture() != nullptr ? target.AntiAliasing()
+                                                                    : _quality.antiAliasing;
+        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32, samples);
         SetTarget(*image);
     } else {
         SetTarget(target, viewport);
@@ -701,14 +725,13 @@ void RenderSystem::Render() {
     _stats = RenderStats{};
     _dynamicBatcher.BeginFrame();
     const ScreenState& screen = world.GetScreen();
-    _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
-    _screen->SetAntiAliasing(_quality.antiAliasing);
-    SetTarget(*_screen);
-    Clear(true, Color::Black(), true);
-
     // Copies: a camera or overlay may come or go while the frame draws.
     const std::vector<Camera*>& sorted = SortedCameras();
     _frameCameras.assign(sorted.begin(), sorted.end());
+    _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
+    _screen->SetAntiAliasing(ScreenSamples());
+    SetTarget(*_screen);
+    Clear(true, Color::Black(), true);
     for (Camera* camera : _frameCameras) {
         try {
             RenderCamera(*camera);

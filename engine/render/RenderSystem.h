@@ -155,6 +155,11 @@ private:
 
     void Simulate();
     void RenderCamera(Camera& camera);
+    // Whether the camera's object has enabled image effects (appended to out when given), in
+    // component order.
+    static bool ImageEffects(const Camera& camera, std::vector<Component*>* out);
+    // The screen's samples this frame (_frameCameras set).
+    int32_t ScreenSamples() const;
     // A frame nobody sees: what the game can observe of it, nothing drawn.
     void Observe();
     void ObserveCameras();
