@@ -402,7 +402,9 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
     }
 }
 
-void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow) {
+void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow,
+                             std::size_t first, std::size_t last) {
+    last = std::min(last, draws.size());
     // Neighbours in the queue that a dynamic batch can take: small meshes of renderers (static
     // batches are combined already) without values of their own, with the same material and the
     // same shadow receiving. The queue is sorted by material, so they come in runs.
@@ -414,7 +416,7 @@ void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* rep
         if (replacement == nullptr && a.draw.material != b.draw.material) return false;
         return shadow || a.renderer->ReceiveShadows() == b.renderer->ReceiveShadows();
     };
-    for (std::size_t i = 0; i < draws.size();) {
+    for (std::size_t i = first; i < last;) {
         const QueuedDraw& q = draws[i];
         const Material* material = replacement != nullptr ? replacement : q.draw.material;
         DrawItem item{q.draw.mesh, q.draw.indexStart,    q.draw.indexCount, material,
@@ -424,7 +426,7 @@ void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* rep
         bool combined = false;
         if (batchable(q)) {
             std::size_t vertices = static_cast<std::size_t>(q.draw.mesh->VertexCount());
-            while (next < draws.size() && batchable(draws[next]) && together(q, draws[next]) &&
+            while (next < last && batchable(draws[next]) && together(q, draws[next]) &&
                    vertices + static_cast<std::size_t>(draws[next].draw.mesh->VertexCount()) <=
                        DynamicBatcher::MaxBatchVertices) {
                 vertices += static_cast<std::size_t>(draws[next].draw.mesh->VertexCount());
@@ -645,10 +647,15 @@ void RenderSystem::RenderCamera(Camera& camera) {
     } else {
         SetTarget(target, viewport);
     }
+    // The sky is drawn after the opaque queue at the far plane, where the depth buffer still holds
+    // the clear, so only the pixels nothing covers pay for it (on a runner's screen the road and
+    // ground cover most). Colour drawn before it without depth would be covered: the camera-pass UI
+    // writes only the stencil, and no opaque-queue material of the game turns zWrite off.
+    bool skyLater = false;
     switch (camera.ClearFlags()) {
         case CameraClearFlags::Skybox:
             Clear(true, camera.BackgroundColor(), true);
-            DrawSky(camera);
+            skyLater = true;
             break;
         case CameraClearFlags::SolidColor: Clear(true, camera.BackgroundColor(), true); break;
         case CameraClearFlags::Depth: Clear(!effects.empty(), camera.BackgroundColor(), true); break;
@@ -686,7 +693,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
         if (oa != ob) return oa < ob;
         return a.distance > b.distance;
     });
-    DrawQueue(draws, nullptr, false);
+    const auto opaqueCount = static_cast<std::size_t>(split - draws.begin());
+    DrawQueue(draws, nullptr, false, 0, opaqueCount);
+    if (skyLater) DrawSky(camera);
+    DrawQueue(draws, nullptr, false, opaqueCount);
 
     if (!effects.empty()) {
         std::shared_ptr<RenderTexture> source = image;

@@ -174,7 +174,9 @@ private:
     bool RenderShadowMap(Camera& camera, const RenderView& view, ViewConstants& constants);
     void RenderDepthTextures(Camera& camera, const RenderView& view, const ViewConstants& constants,
                              const Viewport& viewport);
-    void DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow);
+    // Draws [first, last) of the queue (the whole queue by default).
+    void DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow, std::size_t first = 0,
+                   std::size_t last = SIZE_MAX);
     void Submit(const DrawItem& item, bool shadow, bool batched);
     ViewConstants MakeViewConstants(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) const;
     void ReportVisibility();

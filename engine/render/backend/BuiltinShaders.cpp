@@ -231,6 +231,16 @@ void main() {
     gl_Position = vec4(a_Position.xy, 0.0, 1.0);
 }
 )";
+// At the far plane: drawn after the opaque queue, the sky fills only what nothing covers.
+const char* const SkyVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+out vec2 v_UV;
+void main() {
+    v_UV = a_UV;
+    gl_Position = vec4(a_Position.xy, 1.0, 1.0);
+}
+)";
 // The sky behind a Skybox camera: the view's elevation runs from _SkyRows.x at the bottom of the
 // screen to _SkyRows.y at the top; the colour goes from the horizon's to the zenith's above it.
 const char* const SkyFragment = R"(
@@ -361,8 +371,8 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         out.push_back(Make("Hidden/BlitCopy", BlitVertex, BlitFragment, s, RenderQueue::Overlay, {},
                            {{"_MainTex", Kind::Texture, Vector4(), "white"}}));
         Shader::PassState sky = s;
-        sky.zTest = CompareFunction::Always;
-        out.push_back(Make("Hidden/SkyGradient", BlitVertex, SkyFragment, sky, RenderQueue::Background, {},
+        sky.zTest = CompareFunction::LessEqual;
+        out.push_back(Make("Hidden/SkyGradient", SkyVertex, SkyFragment, sky, RenderQueue::Background, {},
                            {{"_Zenith", Kind::Color, Vector4(0.55f, 0.78f, 0.94f, 1), ""},
                             {"_Horizon", Kind::Color, Vector4(0.85f, 0.92f, 0.97f, 1), ""},
                             {"_SkyRows", Kind::Vector, Vector4(-0.5f, 0.5f, 0, 0), ""}}));

@@ -205,6 +205,34 @@ TEST(GlRenderTest, CubeCastsAHardShadowOnTheFloor) {
     EXPECT_GT(lightest, 200) << "shadows off in the quality settings: no shadow";
 }
 
+// The sky is drawn after the opaque queue, at the far plane: it fills only what nothing covers,
+// and what is transparent blends over it.
+TEST(GlRenderTest, SkyFillsWhatNothingCoversAndTransparentThingsBlendOverIt) {
+    GlWorld gl(64, 64);
+    GR_REQUIRE_GL(gl);
+    Scene scene(gl);
+    scene.camera->SetClearFlags(CameraClearFlags::Skybox);
+    scene.camera->SetBackgroundColor(Color(0, 0, 1, 1));  // the zenith; the horizon is lighter
+    auto red = std::make_shared<Material>("Unlit/Color");
+    red->SetColor(Color(1, 0, 0, 1));
+    scene.Cube({0, 0, 4}, red);
+    SceneObject& glass = Primitives::CreateObject(PrimitiveType::Quad);
+    glass.GetTransform().SetPosition({-1.6f, 0, 3});
+    auto half = std::make_shared<Material>("Unlit/Transparent");
+    half->SetColor(Color(0, 1, 0, 0.5f));
+    glass.GetComponent<MeshRenderer>()->SetSharedMaterial(half);
+    gl.world->Step();
+    const Image image = gl.Screen();
+    EXPECT_LE(ColorDistance(image.At(32, 32), Color32(255, 0, 0, 255)), 3) << "the cube is not painted over";
+    const Color32 sky = image.At(56, 32);
+    EXPECT_GT(sky.b, 200);
+    EXPECT_LT(sky.r, 250) << "the sky, not the clear colour or nothing";
+    EXPECT_GT(sky.r, 60);
+    const Color32 blended = image.At(8, 32);  // the half-green quad over the sky
+    EXPECT_GT(blended.g, 120);
+    EXPECT_GT(blended.b, 80) << "the sky shows through the transparent quad";
+}
+
 // The soft filters seen from above: a wide cube's shadow edge on a floor, with shadow-map texels
 // about three screen pixels wide so that each filter's ramp can be counted along the middle
 // column. Hard keeps one step; each soft filter ramps from shadow to light without going back
