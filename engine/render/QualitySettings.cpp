@@ -21,7 +21,7 @@ void QualitySettings::SetShadowMapSize(int32_t size) {
 }
 
 int32_t QualitySettings::SoftShadowTaps() { return State().softShadowTaps; }
-void QualitySettings::SetSoftShadowTaps(int32_t taps) { State().softShadowTaps = taps >= 2 ? 3 : 1; }
+void QualitySettings::SetSoftShadowTaps(int32_t taps) { State().softShadowTaps = taps >= 9 ? 9 : taps >= 4 ? 4 : 1; }
 
 int32_t QualitySettings::AntiAliasing() { return State().antiAliasing; }
 void QualitySettings::SetAntiAliasing(int32_t samples) { State().antiAliasing = RenderTexture::SamplesFor(samples); }

@@ -11,9 +11,10 @@ struct QualityState {
     // Shadows are drawn up to this distance from the camera.
     float shadowDistance = 60.0f;
     int32_t shadowMapSize = 2048;
-    // Soft shadows (a Soft light under ShadowQuality::All): taps per side of the filter, 1 (one
-    // bilinear comparison, 2 x 2 texels) or 3 (3 x 3 of them). Hard lights keep one texel.
-    int32_t softShadowTaps = 3;
+    // Soft shadows (a Soft light under ShadowQuality::All): bilinear comparisons of the filter,
+    // 1 (2 x 2 texels), 4 (a rotated grid) or 9 (a 3 x 3 grid; both smooth over about 4 x 4
+    // texels, the four for under half the lookups). Hard lights keep one texel.
+    int32_t softShadowTaps = 4;
     // Samples per pixel of the screen (multisample anti-aliasing): 1 is none.
     int32_t antiAliasing = 1;
 };
@@ -30,7 +31,7 @@ public:
     static void SetShadowMapSize(int32_t size);
 
     static int32_t SoftShadowTaps();
-    // 1 or 3; anything else is taken as the nearer of the two.
+    // 1, 4 or 9; another count is taken as the nearest of those at or below it (at least 1).
     static void SetSoftShadowTaps(int32_t taps);
     // Multisample anti-aliasing of the screen (and of the pictures cameras with image effects
     // draw for it): 1 (off), 2, 4 or 8 samples per pixel; 0 reads as off, other counts as the

@@ -436,7 +436,9 @@ void RenderSystem::CollectVisible(Camera& camera, const RenderView& view, const 
     }
 }
 
-void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow) {
+void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow,
+                             std::size_t first, std::size_t last) {
+    last = std::min(last, draws.size());
     // Neighbours in the queue that a dynamic batch can take: small meshes of renderers (static
     // batches are combined already) without values of their own, with the same material and the
     // same shadow receiving. The queue is sorted by material, so they come in runs.
@@ -448,7 +450,7 @@ void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* rep
         if (replacement == nullptr && a.draw.material != b.draw.material) return false;
         return shadow || a.renderer->ReceiveShadows() == b.renderer->ReceiveShadows();
     };
-    for (std::size_t i = 0; i < draws.size();) {
+    for (std::size_t i = first; i < last;) {
         const QueuedDraw& q = draws[i];
         const Material* material = replacement != nullptr ? replacement : q.draw.material;
         DrawItem item{q.draw.mesh, q.draw.indexStart,    q.draw.indexCount, material,
@@ -458,7 +460,7 @@ void RenderSystem::DrawQueue(std::vector<QueuedDraw>& draws, const Material* rep
         bool combined = false;
         if (batchable(q)) {
             std::size_t vertices = static_cast<std::size_t>(q.draw.mesh->VertexCount());
-            while (next < draws.size() && batchable(draws[next]) && together(q, draws[next]) &&
+            while (next < last && batchable(draws[next]) && together(q, draws[next]) &&
                    vertices + static_cast<std::size_t>(draws[next].draw.mesh->VertexCount()) <=
                        DynamicBatcher::MaxBatchVertices) {
                 vertices += static_cast<std::size_t>(draws[next].draw.mesh->VertexCount());
@@ -612,6 +614,30 @@ void RenderSystem::RenderDepthTextures(Camera& camera, const RenderView& view, c
     }
 }
 
+bool RenderSystem::ImageEffects(const Camera& camera, std::vector<Component*>* out) {
+    bool any = false;
+    const SceneObject& owner = camera.Owner();
+    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+        Component& c = owner.ComponentAt(i);
+        if ((c.TypeInfo().hooks & HookRenderImage) == 0 || !c.IsAlive() || !c.IsActiveAndEnabled()) continue;
+        any = true;
+        if (out == nullptr) break;
+        out->push_back(&c);
+    }
+    return any;
+}
+
+int32_t RenderSystem::ScreenSamples() const {
+    // Samples smooth the edges of what is drawn straight into the screen. A camera with image
+    // effects draws into a sampled image of its own, and its last effect's copy into the screen
+    // has no edges to smooth; a camera without anti-aliasing needs none either. Without such a
+    // camera the screen holds one sample: no sampled clear, copy and resolve of the whole screen.
+    for (const Camera* camera : _frameCameras)
+        if (camera->TargetTexture() == nullptr && camera->AllowMsaa() && !ImageEffects(*camera, nullptr))
+            return _quality.antiAliasing;
+    return 1;
+}
+
 void RenderSystem::RenderCamera(Camera& camera) {
     RenderTexture& target = camera.TargetTexture() != nullptr ? *camera.TargetTexture() : *_screen;
     const Rect pr = camera.PixelRect();
@@ -630,11 +656,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     ViewConstants k = MakeViewConstants(camera, view, projection);
 
     std::vector<Component*> effects;
-    const SceneObject& owner = camera.Owner();
-    for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
-        Component& c = owner.ComponentAt(i);
-        if ((c.TypeInfo().hooks & HookRenderImage) != 0 && c.IsAlive() && c.IsActiveAndEnabled()) effects.push_back(&c);
-    }
+    ImageEffects(camera, &effects);
 
     // The camera's own pass is collected first: a shadow map is drawn only when something it
     // draws receives shadows (the UI camera's never does), which leaves the picture as it was.
@@ -648,17 +670,26 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     std::shared_ptr<RenderTexture> image;
     if (!effects.empty()) {
-        // Drawn with the samples of the target it stands in for, and resolved when the first
-        // effect reads it: the effects work on the smoothed picture.
-        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32, target.AntiAliasing());
+        // Drawn with the samples of the target it stands in for (for the screen, the quality
+        // level's), and resolved when the first effect reads it: the effects work on the
+        // smoothed picture.
+        const int32_t samples = !camera.AllowMsaa()                 ? 1
+                                : camera.TargetTexture() != nullptr ? target.AntiAliasing()
+                                                                    : _quality.antiAliasing;
+        image = GetTemporary(viewport.width, viewport.height, 24, RenderTextureFormat::ARGB32, samples);
         SetTarget(*image);
     } else {
         SetTarget(target, viewport);
     }
+    // The sky is drawn after the opaque queue at the far plane, where the depth buffer still holds
+    // the clear, so only the pixels nothing covers pay for it (on a runner's screen the road and
+    // ground cover most). Colour drawn before it without depth would be covered: the camera-pass UI
+    // writes only the stencil, and no opaque-queue material of the game turns zWrite off.
+    bool skyLater = false;
     switch (camera.ClearFlags()) {
         case CameraClearFlags::Skybox:
             Clear(true, camera.BackgroundColor(), true);
-            DrawSky(camera);
+            skyLater = true;
             break;
         case CameraClearFlags::SolidColor: Clear(true, camera.BackgroundColor(), true); break;
         case CameraClearFlags::Depth: Clear(!effects.empty(), camera.BackgroundColor(), true); break;
@@ -696,7 +727,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
         if (oa != ob) return oa < ob;
         return a.distance > b.distance;
     });
-    DrawQueue(draws, nullptr, false);
+    const auto opaqueCount = static_cast<std::size_t>(split - draws.begin());
+    DrawQueue(draws, nullptr, false, 0, opaqueCount);
+    if (skyLater) DrawSky(camera);
+    DrawQueue(draws, nullptr, false, opaqueCount);
 
     if (!effects.empty()) {
         std::shared_ptr<RenderTexture> source = image;
@@ -735,14 +769,13 @@ void RenderSystem::Render() {
     _stats = RenderStats{};
     _dynamicBatcher.BeginFrame();
     const ScreenState& screen = world.GetScreen();
-    _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
-    _screen->SetAntiAliasing(_quality.antiAliasing);
-    SetTarget(*_screen);
-    Clear(true, Color::Black(), true);
-
     // Copies: a camera or overlay may come or go while the frame draws.
     const std::vector<Camera*>& sorted = SortedCameras();
     _frameCameras.assign(sorted.begin(), sorted.end());
+    _screen->Resize(std::max(1, screen.width), std::max(1, screen.height));
+    _screen->SetAntiAliasing(ScreenSamples());
+    SetTarget(*_screen);
+    Clear(true, Color::Black(), true);
     for (Camera* camera : _frameCameras) {
         try {
             RenderCamera(*camera);

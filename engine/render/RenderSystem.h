@@ -161,6 +161,11 @@ private:
 
     void Simulate();
     void RenderCamera(Camera& camera);
+    // Whether the camera's object has enabled image effects (appended to out when given), in
+    // component order.
+    static bool ImageEffects(const Camera& camera, std::vector<Component*>* out);
+    // The screen's samples this frame (_frameCameras set).
+    int32_t ScreenSamples() const;
     // A frame nobody sees: what the game can observe of it, nothing drawn.
     void Observe();
     void ObserveCameras();
@@ -175,7 +180,9 @@ private:
     bool RenderShadowMap(Camera& camera, const RenderView& view, ViewConstants& constants);
     void RenderDepthTextures(Camera& camera, const RenderView& view, const ViewConstants& constants,
                              const Viewport& viewport);
-    void DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow);
+    // Draws [first, last) of the queue (the whole queue by default).
+    void DrawQueue(std::vector<QueuedDraw>& draws, const Material* replacement, bool shadow, std::size_t first = 0,
+                   std::size_t last = SIZE_MAX);
     void Submit(const DrawItem& item, bool shadow, bool batched);
     ViewConstants MakeViewConstants(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) const;
     void ReportVisibility();

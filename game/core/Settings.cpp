@@ -104,7 +104,7 @@ Settings::GraphicsLevel Settings::LevelOf(GraphicsTypes type) const {
         case GraphicsTypes::Medium:
             return {_sdResolution, engine::ShadowQuality::All, MediumShadowDistance, MediumShadowMapSize, true, 1, 2};
         case GraphicsTypes::High:
-            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 3, 4};
+            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 4, 4};
     }
     throw engine::NotImplementedError("Settings: there is no graphics level " +
                                       std::to_string(static_cast<int32_t>(type)) + ".");

@@ -45,31 +45,37 @@ uniform vec4 u_FogColor;
 uniform vec4 u_FogParams;  // mode (0 none, 1 linear, 2 exp, 3 exp2), start, end, density
 uniform highp sampler2DShadow u_ShadowMap;
 uniform vec4 u_ShadowParams;  // strength, on, depth bias, normal offset
-uniform vec4 u_ShadowFilter;  // taps per side (0 hard, 1, 3), one texel, -, -
+uniform vec4 u_ShadowFilter;  // bilinear comparisons (0 hard, 1, 4, 9), one texel, -, -
+// Four comparisons on a rotated grid: seen along either axis (or a diagonal) they stand 0.75
+// texel or less apart, so their two-texel footprints overlap into one smooth edge about as wide
+// as a 3 x 3 grid's, for under half its lookups.
+const vec2 RotatedTaps[4] = vec2[4](vec2(-0.375, -1.125), vec2(1.125, -0.375), vec2(0.375, 1.125), vec2(-1.125, 0.375));
 vec3 TrilightAmbient(vec3 n) {
     return n.y >= 0.0 ? mix(u_AmbientEquator, u_AmbientSky, n.y) : mix(u_AmbientEquator, u_AmbientGround, -n.y);
 }
-float ShadowAttenuation(vec4 coord) {
-    if (u_ShadowParams.y < 0.5) return 1.0;
+// facing: the surface faces the light (a face turned away is dark anyway: no lookups).
+float ShadowAttenuation(vec4 coord, bool facing) {
+    // One loop whose count the uniforms set, not a branch per filter: a software rasteriser runs
+    // every side of a branch for its whole block of pixels, but a loop only as often as needed.
+    // Hard: one lookup at the centre of the texel, so the bilinear comparison reads that texel
+    // alone; no shadows or outside the map: none.
     vec3 p = coord.xyz / coord.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    int taps = u_ShadowParams.y < 0.5 ? 0 : max(int(u_ShadowFilter.x + 0.5), 1);
+    if (!facing || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) taps = 0;
     float z = p.z - u_ShadowParams.z;
     float texel = u_ShadowFilter.y;
-    float lit;
-    if (u_ShadowFilter.x < 0.5) {
-        // Hard: the centre of the texel, so the bilinear comparison reads that texel alone.
-        lit = texture(u_ShadowMap, vec3((floor(p.xy / texel) + 0.5) * texel, z));
-    } else if (u_ShadowFilter.x < 1.5) {
-        lit = texture(u_ShadowMap, vec3(p.xy, z));
-    } else {
-        // 3 x 3 bilinear comparisons a texel apart: a smooth edge four texels wide.
-        lit = 0.0;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) lit += texture(u_ShadowMap, vec3(p.xy + vec2(x, y) * texel, z));
-        lit /= 9.0;
+    vec2 centre = u_ShadowFilter.x < 0.5 ? (floor(p.xy / texel) + 0.5) * texel : p.xy;
+    float lit = 0.0;
+    for (int i = 0; i < taps; ++i) {
+        // 9: a 3 x 3 grid a texel apart, a smooth edge four texels wide.
+        vec2 offset = taps == 9 ? vec2(float(i % 3 - 1), float(i / 3 - 1)) : taps == 4 ? RotatedTaps[i & 3] : vec2(0.0);
+        // Level 0 by name: the map has no others, and no lookup in a loop may need derivatives.
+        lit += textureLod(u_ShadowMap, vec3(centre + offset * texel, z), 0.0);
     }
-    return mix(1.0 - u_ShadowParams.x, 1.0, lit);
+    if (taps == 0) return 1.0;
+    return mix(1.0 - u_ShadowParams.x, 1.0, lit / float(taps));
 }
+float ShadowAttenuation(vec4 coord) { return ShadowAttenuation(coord, true); }
 vec3 ApplyFog(vec3 color, float depth) {
     float mode = u_FogParams.x;
     float f = 1.0;
@@ -98,7 +104,7 @@ void main() {
     vec4 albedo = texture(_MainTex, v_UV) * _Color;
     vec3 n = normalize(v_Normal);
     float diffuse = max(dot(n, u_LightDir), 0.0);
-    float shadow = diffuse > 0.0 ? ShadowAttenuation(v_ShadowCoord) : 1.0;
+    float shadow = ShadowAttenuation(v_ShadowCoord, diffuse > 0.0);
     vec3 light = TrilightAmbient(n) + u_LightColor * diffuse * shadow;
     o_Color = vec4(ApplyFog(albedo.rgb * light, v_FogDepth), albedo.a);
 }
@@ -223,6 +229,16 @@ out vec2 v_UV;
 void main() {
     v_UV = a_UV;
     gl_Position = vec4(a_Position.xy, 0.0, 1.0);
+}
+)";
+// At the far plane: drawn after the opaque queue, the sky fills only what nothing covers.
+const char* const SkyVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+out vec2 v_UV;
+void main() {
+    v_UV = a_UV;
+    gl_Position = vec4(a_Position.xy, 1.0, 1.0);
 }
 )";
 // The sky behind a Skybox camera: the view's elevation runs from _SkyRows.x at the bottom of the
@@ -355,8 +371,8 @@ std::vector<std::shared_ptr<Shader>> BuiltinShaders::Create() {
         out.push_back(Make("Hidden/BlitCopy", BlitVertex, BlitFragment, s, RenderQueue::Overlay, {},
                            {{"_MainTex", Kind::Texture, Vector4(), "white"}}));
         Shader::PassState sky = s;
-        sky.zTest = CompareFunction::Always;
-        out.push_back(Make("Hidden/SkyGradient", BlitVertex, SkyFragment, sky, RenderQueue::Background, {},
+        sky.zTest = CompareFunction::LessEqual;
+        out.push_back(Make("Hidden/SkyGradient", SkyVertex, SkyFragment, sky, RenderQueue::Background, {},
                            {{"_Zenith", Kind::Color, Vector4(0.55f, 0.78f, 0.94f, 1), ""},
                             {"_Horizon", Kind::Color, Vector4(0.85f, 0.92f, 0.97f, 1), ""},
                             {"_SkyRows", Kind::Vector, Vector4(-0.5f, 0.5f, 0, 0), ""}}));

@@ -47,9 +47,9 @@ struct ViewConstants {
     float shadowStrength = 1.0f;
     float shadowBias = 0.0f;          // in shadow-map depth units
     float shadowNormalOffset = 0.0f;  // in scene units
-    // Taps per side of the filter: 0 one texel (hard edges), 1 one bilinear comparison (2 x 2
-    // texels), 3 a 3 x 3 grid of them (4 x 4 texels, the softest). `shadowTexel` is one texel of
-    // the map in its 0..1 coordinates.
+    // Bilinear comparisons of the filter: 0 one texel (hard edges), 1 one comparison (2 x 2
+    // texels), 4 on a rotated grid or 9 on a 3 x 3 one (both about 4 x 4 texels, the softest).
+    // `shadowTexel` is one texel of the map in its 0..1 coordinates.
     int32_t shadowFilter = 0;
     float shadowTexel = 0.0f;
 

@@ -125,6 +125,7 @@ void Camera::DeclareFields(Declaration<Camera>& d) {
         .Field("_clearFlags", &Camera::_clearFlags)
         .Field("_depth", &Camera::_depth)
         .Field("_cullingMask", &Camera::_cullingMask)
+        .Field("_allowMSAA", &Camera::_allowMsaa)
         .Field("_depthTextureMode", &Camera::_depthTextureMode)
         .Field("_rect", &Camera::_rect)
         .Field("_targetTexture", &Camera::_target);

@@ -58,6 +58,12 @@ public:
     int32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(int32_t mask) { _cullingMask = mask; }
 
+    // Whether this camera's picture takes the quality level's anti-aliasing samples (on by
+    // default). A camera that draws only flat, already smooth things (a HUD's text and sprites)
+    // turns it off so that the screen it draws into can go without samples.
+    bool AllowMsaa() const { return _allowMsaa; }
+    void SetAllowMsaa(bool allow) { _allowMsaa = allow; }
+
     const std::shared_ptr<RenderTexture>& TargetTexture() const { return _target; }
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { _target = std::move(texture); }
 
@@ -114,6 +120,7 @@ private:
     CameraClearFlags _clearFlags = CameraClearFlags::Skybox;
     float _depth = 0.0f;
     int32_t _cullingMask = -1;
+    bool _allowMsaa = true;
     std::shared_ptr<RenderTexture> _target;
     int32_t _depthTextureMode = DepthTextureNone;
     Rect _rect{0, 0, 1, 1};

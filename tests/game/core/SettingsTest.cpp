@@ -157,7 +157,7 @@ TEST(SettingsTest, TheGraphicsLevelSetsResolutionAndShadowQuality) {
         int32_t softTaps;
         int32_t samples;
     };
-    for (const Row& row : {Row{Level::High, {1080, 2340, 60}, engine::ShadowQuality::All, 2048, 3, 4},
+    for (const Row& row : {Row{Level::High, {1080, 2340, 60}, engine::ShadowQuality::All, 2048, 4, 4},
                            Row{Level::Low, {720, 1560, 60}, engine::ShadowQuality::Disable, 1024, 1, 1},
                            Row{Level::Medium, {720, 1560, 60}, engine::ShadowQuality::All, 1024, 1, 2}}) {
         SCOPED_TRACE(static_cast<int>(row.level));

@@ -30,10 +30,12 @@ public:
 struct EdgeCount {
     int between = 0;
     int white = 0;
+    int32_t screenSamples = 0;  // what the screen texture was drawn with
 };
 
 // Headless, only a frame with a screenshot due is drawn: that one must be smoothed as well.
-EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect, bool headless = false) {
+EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect, bool headless = false,
+                            bool allowMsaa = true) {
     QualitySettings::SetAntiAliasing(samples);
     RenderSystem& renderer = RenderSystem::Of(gl.world->GetWorld());
     renderer.SetHeadless(headless);
@@ -42,6 +44,7 @@ EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect, bo
     QualitySettings::SetShadows(ShadowQuality::Disable);
     Camera& camera = MakeCamera(*gl.world, Color::Black());
     camera.SetFieldOfView(60);
+    camera.SetAllowMsaa(allowMsaa);
     if (throughEffect) camera.Owner().AddComponent<CopyEffect>();
     SceneObject& square = Primitives::CreateObject(PrimitiveType::Cube);
     square.GetTransform().SetPosition({0, 0, 4});
@@ -57,6 +60,7 @@ EdgeCount DrawSlantedSquare(GlWorld& gl, int32_t samples, bool throughEffect, bo
     }
     const Image image = gl.Screen();
     EdgeCount count;
+    count.screenSamples = renderer.ScreenTarget().AntiAliasing();
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
             const int g = image.At(x, y).g;
@@ -89,6 +93,32 @@ TEST(GlAntiAliasingTest, SamplesSmoothASlantedEdgeAndNoSamplesLeaveItHard) {
             EXPECT_GT(count.between, 60) << "the edge's pixels blend the square into the background";
         else
             EXPECT_EQ(count.between, 0) << "without samples every pixel is the square's or the background's";
+    }
+}
+
+// The screen holds samples only for a camera that draws its edges straight into it: behind an
+// effect the camera's own image is sampled and the effect's copy has no edges, and a camera that
+// does not allow anti-aliasing draws hard edges either way.
+TEST(GlAntiAliasingTest, TheScreenTakesSamplesOnlyForACameraThatDrawsEdgesIntoIt) {
+    struct Row {
+        bool throughEffect;
+        bool allowMsaa;
+        int32_t screenSamples;
+        bool smooth;
+    };
+    for (const Row& row : {Row{false, true, 4, true}, Row{true, true, 1, true}, Row{false, false, 1, false},
+                           Row{true, false, 1, false}}) {
+        GlWorld gl(64, 64);
+        GR_REQUIRE_GL(gl);
+        SCOPED_TRACE(std::string(row.throughEffect ? "through an effect" : "straight") +
+                     (row.allowMsaa ? "" : ", anti-aliasing not allowed"));
+        const EdgeCount count = DrawSlantedSquare(gl, 4, row.throughEffect, false, row.allowMsaa);
+        EXPECT_EQ(count.screenSamples, row.screenSamples);
+        EXPECT_GT(count.white, 600);
+        if (row.smooth)
+            EXPECT_GT(count.between, 60);
+        else
+            EXPECT_EQ(count.between, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
@@ -202,6 +203,101 @@ TEST(GlRenderTest, CubeCastsAHardShadowOnTheFloor) {
     int lightest = 0;
     for (int y = 40; y < 52; ++y) lightest = std::max<int>(lightest, unshadowed.At(32, y).r);
     EXPECT_GT(lightest, 200) << "shadows off in the quality settings: no shadow";
+}
+
+// The sky is drawn after the opaque queue, at the far plane: it fills only what nothing covers,
+// and what is transparent blends over it.
+TEST(GlRenderTest, SkyFillsWhatNothingCoversAndTransparentThingsBlendOverIt) {
+    GlWorld gl(64, 64);
+    GR_REQUIRE_GL(gl);
+    Scene scene(gl);
+    scene.camera->SetClearFlags(CameraClearFlags::Skybox);
+    scene.camera->SetBackgroundColor(Color(0, 0, 1, 1));  // the zenith; the horizon is lighter
+    auto red = std::make_shared<Material>("Unlit/Color");
+    red->SetColor(Color(1, 0, 0, 1));
+    scene.Cube({0, 0, 4}, red);
+    SceneObject& glass = Primitives::CreateObject(PrimitiveType::Quad);
+    glass.GetTransform().SetPosition({-1.6f, 0, 3});
+    auto half = std::make_shared<Material>("Unlit/Transparent");
+    half->SetColor(Color(0, 1, 0, 0.5f));
+    glass.GetComponent<MeshRenderer>()->SetSharedMaterial(half);
+    gl.world->Step();
+    const Image image = gl.Screen();
+    EXPECT_LE(ColorDistance(image.At(32, 32), Color32(255, 0, 0, 255)), 3) << "the cube is not painted over";
+    const Color32 sky = image.At(56, 32);
+    EXPECT_GT(sky.b, 200);
+    EXPECT_LT(sky.r, 250) << "the sky, not the clear colour or nothing";
+    EXPECT_GT(sky.r, 60);
+    const Color32 blended = image.At(8, 32);  // the half-green quad over the sky
+    EXPECT_GT(blended.g, 120);
+    EXPECT_GT(blended.b, 80) << "the sky shows through the transparent quad";
+}
+
+// The soft filters seen from above: a wide cube's shadow edge on a floor, with shadow-map texels
+// about three screen pixels wide so that each filter's ramp can be counted along the middle
+// column. Hard keeps one step; each soft filter ramps from shadow to light without going back
+// (a dip in the ramp would show as a band), the rotated four as wide as the 3 x 3 grid.
+TEST(GlRenderTest, SoftShadowFiltersRampSmoothlyAndTheFourTapsSpanTheNine) {
+    struct Row {
+        LightShadows light;
+        int32_t taps;
+        int minRamp, maxRamp;
+    };
+    int ramp9 = 0, ramp4 = 0;
+    for (const Row& row : {Row{LightShadows::Hard, 9, 0, 2}, Row{LightShadows::Soft, 1, 1, 6},
+                           Row{LightShadows::Soft, 4, 6, 24}, Row{LightShadows::Soft, 9, 6, 24}}) {
+        SCOPED_TRACE(std::to_string(row.taps) + (row.light == LightShadows::Hard ? " taps, hard light" : " taps"));
+        GlWorld gl(128, 128);
+        GR_REQUIRE_GL(gl);
+        Scene scene(gl);
+        QualitySettings::SetShadows(ShadowQuality::All);
+        QualitySettings::SetShadowMapSize(256);
+        QualitySettings::SetShadowDistance(40);
+        QualitySettings::SetSoftShadowTaps(row.taps);
+        EXPECT_EQ(QualitySettings::SoftShadowTaps(), row.taps);
+        scene.camera->GetTransform().SetPosition({0, 6, 0});
+        scene.camera->GetTransform().SetEulerAngles({90, 0, 0});  // straight down
+        scene.light->SetShadows(row.light);
+        scene.light->SetShadowStrength(1.0f);
+        // Texels this coarse need a bias to match, or the wide filters shadow the lit floor.
+        scene.light->SetShadowBias(0.3f);
+        scene.light->GetTransform().SetEulerAngles({60, 0, 0});
+        SceneObject& floor = Primitives::CreateObject(PrimitiveType::Plane);
+        floor.GetComponent<MeshRenderer>()->SetSharedMaterial(LitColor(Color::White()));
+        scene.Cube({0, 1.5f, -1.5f}, LitColor(Color::White()), 2.0f);
+        gl.world->Step();
+        const Image image = gl.Screen();
+        // Up the middle column from the cube's shadow into the light: values between the two.
+        int dark = 255, lit = 0;
+        for (int y = 0; y < 128; ++y) {
+            dark = std::min<int>(dark, image.At(64, y).r);
+            lit = std::max<int>(lit, image.At(64, y).r);
+        }
+        ASSERT_LT(dark, 60) << "no shadow in the middle column";
+        ASSERT_GT(lit, 180);
+        int ramp = 0, first = -1, last = -1;
+        for (int y = 0; y < 128; ++y) {
+            const int v = image.At(64, y).r;
+            if (v > dark + 12 && v < lit - 12) {
+                ++ramp;
+                if (first < 0) first = y;
+                last = y;
+            }
+        }
+        EXPECT_GE(ramp, row.minRamp);
+        EXPECT_LE(ramp, row.maxRamp);
+        if (first >= 0) {
+            EXPECT_EQ(last - first + 1, ramp) << "one edge, in one piece";
+            const int step = image.At(64, last + 1).r > image.At(64, first - 1).r ? 1 : -1;
+            for (int y = first; y <= last; ++y)
+                EXPECT_GE(step * (image.At(64, y + 1).r - image.At(64, y).r), -2) << "the ramp turns back at row " << y;
+        }
+        if (row.light == LightShadows::Soft && row.taps == 9) ramp9 = ramp;
+        if (row.light == LightShadows::Soft && row.taps == 4) ramp4 = ramp;
+        QualitySettings::SetShadows(ShadowQuality::Disable);
+    }
+    EXPECT_GE(ramp4 * 10, ramp9 * 7) << "the rotated four reach about as wide as the nine";
+    EXPECT_LE(ramp4 * 10, ramp9 * 14);
 }
 
 // Combining small meshes must not change a pixel: placement, turned and mirrored pieces, normals
