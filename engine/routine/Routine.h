@@ -3,6 +3,7 @@
 #include <concepts>
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -22,17 +23,12 @@ namespace detail {
 void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, float seconds, bool realTime);
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
 
-// A wait checked at every pass of the routine's segment: written straight into the record; a
-// routine that already waited this way last pass keeps its place in the list (a record only ever
-// takes these waits here, so one that has one already is in the list). The wait byte is written
-// only when it changes: the pass reads it back at once inside a wider load, which a fresh
-// one-byte store would hold up until the store has left for the cache.
+// A condition, checked at every pass of the routine's segment: written straight into the record;
+// a routine that already waited this way last pass keeps its place in the pass list.
 inline void SuspendForPasses(RoutineRecord* record, std::coroutine_handle<> leaf, RoutineWait wait) {
     record->leaf = leaf;
-    if (record->wait != wait) [[unlikely]] {
-        record->wait = wait;
-        if (!record->polled) QueueForPasses(record);
-    }
+    if (record->wait != wait) [[unlikely]]
+        ChangePassWait(record, wait);
 }
 // Logs what escaped a routine at exception level, with its owner as context.
 void LogRoutineFailure(RoutineRecord* record) noexcept;
@@ -70,8 +66,8 @@ public:
         bool await_ready() const noexcept { return false; }
         std::coroutine_handle<> await_suspend(Handle h) noexcept {
             // A nested routine hands control back to the one awaiting it.
-            if (h.promise().parent) return h.promise().parent;
-            if (h.promise().record != nullptr) h.promise().record->finished = true;
+            if (const Handle parent = h.promise().Parent()) return parent;
+            if (h.promise().record != nullptr) detail::RoutineFinished(h.promise().record);
             return std::noop_coroutine();
         }
         void await_resume() const noexcept {}
@@ -81,19 +77,27 @@ public:
         float seconds;
         bool realTime;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) { detail::SuspendForSeconds(h.promise().record, h, seconds, realTime); }
+        void await_suspend(Handle h) {
+            h.promise().SetInPassList(false);
+            detail::SuspendForSeconds(h.promise().record, h, seconds, realTime);
+        }
         void await_resume() const noexcept {}
     };
     struct NextFrameAwaiter {
         bool await_ready() const noexcept { return false; }
+        // Waiting for the next pass again, from the pass list: nothing to write.
         void await_suspend(Handle h) const {
-            detail::SuspendForPasses(h.promise().record, h, detail::RoutineWait::NextFrame);
+            if (!h.promise().InPassList()) [[unlikely]]
+                detail::SuspendForNextPass(h.promise().record, h);
         }
         void await_resume() const noexcept {}
     };
     struct EndOfFrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) { detail::SuspendForEndOfFrame(h.promise().record, h); }
+        void await_suspend(Handle h) {
+            h.promise().SetInPassList(false);
+            detail::SuspendForEndOfFrame(h.promise().record, h);
+        }
         void await_resume() const noexcept {}
     };
     struct ConditionAwaiter {
@@ -101,6 +105,7 @@ public:
         bool whileTrue;
         bool await_ready() { return condition() != whileTrue; }
         void await_suspend(Handle h) {
+            h.promise().SetInPassList(false);
             detail::RoutineRecord* r = h.promise().record;
             r->cold->condition = std::move(condition);
             r->cold->whileTrue = whileTrue;
@@ -112,7 +117,9 @@ public:
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
         std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            child.promise().parent = parent;
+            // The child becomes the leaf: the parent leaves the pass list until it next waits.
+            parent.promise().SetInPassList(false);
+            child.promise().SetParent(parent);
             child.promise().record = parent.promise().record;
             return child;
         }
@@ -128,6 +135,7 @@ public:
         bool await_ready() const { return awaited.IsCompleted(); }
         void await_suspend(Handle h) {
             PollAwaiter* self = this;  // lives in the suspended frame until it resumes
+            h.promise().SetInPassList(false);
             detail::RoutineRecord* r = h.promise().record;
             r->cold->condition = [self] { return self->awaited.IsCompleted(); };
             r->cold->whileTrue = false;
@@ -138,14 +146,23 @@ public:
 
     struct promise_type {
         detail::RoutineRecord* record = nullptr;
-        Handle parent;
+
+        // The routine awaiting this one (none for the outermost).
+        Handle Parent() const { return Handle::from_address(reinterpret_cast<void*>(_parentAndListed & ~Listed)); }
+        void SetParent(Handle parent) {
+            _parentAndListed = reinterpret_cast<std::uintptr_t>(parent.address()) | (_parentAndListed & Listed);
+        }
+        // This frame is its record's leaf and the pass list resumes it directly: another wait for
+        // the next pass changes nothing. Only the scheduler sets it; any other wait clears it.
+        bool InPassList() const { return (_parentAndListed & Listed) != 0; }
+        void SetInPassList(bool listed) { _parentAndListed = (_parentAndListed & ~Listed) | (listed ? Listed : 0); }
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept {
-            if (parent && record != nullptr)
+            if (Parent() && record != nullptr)
                 record->cold->error = std::current_exception();
             else
                 detail::LogRoutineFailure(record);
@@ -173,6 +190,12 @@ public:
         template <class T>
             requires detail::PollableResult<std::decay_t<T>>
         auto await_transform(T&& awaited) const -> PollAwaiter<std::decay_t<T>> { return {std::forward<T>(awaited)}; }
+
+    private:
+        // The flag shares the parent's word, in its lowest bit (frames are at least 16-byte
+        // aligned), so that the frame of a small routine stays within one cache line.
+        static constexpr std::uintptr_t Listed = 1;
+        std::uintptr_t _parentAndListed = 0;
     };
 
     Routine() = default;
