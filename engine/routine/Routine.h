@@ -66,7 +66,10 @@ public:
         bool await_ready() const noexcept { return false; }
         std::coroutine_handle<> await_suspend(Handle h) noexcept {
             // A nested routine hands control back to the one awaiting it.
-            if (const Handle parent = h.promise().Parent()) return parent;
+            if (const Handle parent = h.promise().Parent()) {
+                detail::RoutineLeafChanged(h.promise().record, parent);
+                return parent;
+            }
             if (h.promise().record != nullptr) detail::RoutineFinished(h.promise().record);
             return std::noop_coroutine();
         }
@@ -77,27 +80,19 @@ public:
         float seconds;
         bool realTime;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) {
-            h.promise().SetInPassList(false);
-            detail::SuspendForSeconds(h.promise().record, h, seconds, realTime);
-        }
+        void await_suspend(Handle h) { detail::SuspendForSeconds(h.promise().record, h, seconds, realTime); }
         void await_resume() const noexcept {}
     };
     struct NextFrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        // Waiting for the next pass again, from the pass list: nothing to write.
-        void await_suspend(Handle h) const {
-            if (!h.promise().InPassList()) [[unlikely]]
-                detail::SuspendForNextPass(h.promise().record, h);
-        }
+        // Only a mark in the frame: from the pass list, nothing else changes; after any other
+        // resume the scheduler reads the mark (RoutineScheduler::Resume).
+        void await_suspend(Handle h) const noexcept { h.promise().MarkNextPassWait(); }
         void await_resume() const noexcept {}
     };
     struct EndOfFrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) {
-            h.promise().SetInPassList(false);
-            detail::SuspendForEndOfFrame(h.promise().record, h);
-        }
+        void await_suspend(Handle h) { detail::SuspendForEndOfFrame(h.promise().record, h); }
         void await_resume() const noexcept {}
     };
     struct ConditionAwaiter {
@@ -105,7 +100,6 @@ public:
         bool whileTrue;
         bool await_ready() { return condition() != whileTrue; }
         void await_suspend(Handle h) {
-            h.promise().SetInPassList(false);
             detail::RoutineRecord* r = h.promise().record;
             r->cold->condition = std::move(condition);
             r->cold->whileTrue = whileTrue;
@@ -117,10 +111,9 @@ public:
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
         std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            // The child becomes the leaf: the parent leaves the pass list until it next waits.
-            parent.promise().SetInPassList(false);
             child.promise().SetParent(parent);
             child.promise().record = parent.promise().record;
+            detail::RoutineLeafChanged(child.promise().record, child);
             return child;
         }
         void await_resume() const {
@@ -135,7 +128,6 @@ public:
         bool await_ready() const { return awaited.IsCompleted(); }
         void await_suspend(Handle h) {
             PollAwaiter* self = this;  // lives in the suspended frame until it resumes
-            h.promise().SetInPassList(false);
             detail::RoutineRecord* r = h.promise().record;
             r->cold->condition = [self] { return self->awaited.IsCompleted(); };
             r->cold->whileTrue = false;
@@ -148,14 +140,13 @@ public:
         detail::RoutineRecord* record = nullptr;
 
         // The routine awaiting this one (none for the outermost).
-        Handle Parent() const { return Handle::from_address(reinterpret_cast<void*>(_parentAndListed & ~Listed)); }
-        void SetParent(Handle parent) {
-            _parentAndListed = reinterpret_cast<std::uintptr_t>(parent.address()) | (_parentAndListed & Listed);
-        }
-        // This frame is its record's leaf and the pass list resumes it directly: another wait for
-        // the next pass changes nothing. Only the scheduler sets it; any other wait clears it.
-        bool InPassList() const { return (_parentAndListed & Listed) != 0; }
-        void SetInPassList(bool listed) { _parentAndListed = (_parentAndListed & ~Listed) | (listed ? Listed : 0); }
+        Handle Parent() const { return Handle::from_address(reinterpret_cast<void*>(_parentAndMark & ~Mark)); }
+        void SetParent(Handle parent) { _parentAndMark = reinterpret_cast<std::uintptr_t>(parent.address()); }
+        // Set when the frame suspends to wait for the next pass; the scheduler clears it before
+        // it resumes a routine any other way than from the pass list, and reads it afterwards.
+        void MarkNextPassWait() { _parentAndMark |= Mark; }
+        void ClearNextPassWait() { _parentAndMark &= ~Mark; }
+        bool NextPassWaitMarked() const { return (_parentAndMark & Mark) != 0; }
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
@@ -192,10 +183,10 @@ public:
         auto await_transform(T&& awaited) const -> PollAwaiter<std::decay_t<T>> { return {std::forward<T>(awaited)}; }
 
     private:
-        // The flag shares the parent's word, in its lowest bit (frames are at least 16-byte
+        // The mark shares the parent's word, in its lowest bit (frames are at least 16-byte
         // aligned), so that the frame of a small routine stays within one cache line.
-        static constexpr std::uintptr_t Listed = 1;
-        std::uintptr_t _parentAndListed = 0;
+        static constexpr std::uintptr_t Mark = 1;
+        std::uintptr_t _parentAndMark = 0;
     };
 
     Routine() = default;

@@ -62,7 +62,7 @@ struct RoutineRecord {
 static_assert(sizeof(RoutineRecord) == 32, "two records to a cache line");
 
 // The out-of-line parts of the per-pass waits (RoutineScheduler.cpp).
-void SuspendForNextPass(RoutineRecord* record, std::coroutine_handle<> leaf);
+void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf);
 void ChangePassWait(RoutineRecord* record, RoutineWait wait);
 void RoutineFinished(RoutineRecord* record) noexcept;
 

@@ -200,8 +200,8 @@ void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, floa
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf) {
     RoutineScheduler::Current().SuspendForEndOfFrame(*record, leaf);
 }
-void SuspendForNextPass(RoutineRecord* record, std::coroutine_handle<> leaf) {
-    RoutineScheduler::Current().SuspendForNextPass(*record, leaf);
+void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf) {
+    if (record != nullptr) RoutineScheduler::Current().LeafChanged(*record, leaf);
 }
 void ChangePassWait(RoutineRecord* record, RoutineWait wait) {
     RoutineScheduler::Current().ChangePassWait(*record, wait);
@@ -227,6 +227,15 @@ void LogRoutineFailure(RoutineRecord* record) noexcept {
 }  // namespace detail
 
 // ---------------------------------------------------------------- the scheduler
+
+namespace {
+
+// Every leaf the scheduler keeps is a routine's own frame.
+Routine::promise_type& PromiseOf(std::coroutine_handle<> h) {
+    return Routine::Handle::from_address(h.address()).promise();
+}
+
+}  // namespace
 
 RoutineScheduler::RoutineScheduler() : _time(&World::Current().GetTime()) { gInstance = this; }
 
@@ -484,10 +493,14 @@ void RoutineScheduler::Resume(RoutineRecord& r) {
         StopRecord(r);
         return;
     }
+    PromiseOf(r.leaf).ClearNextPassWait();
     r.running = true;
     r.leaf.resume();
     r.running = false;
-    if (r.finished || r.stopRequested) Finish(r);
+    if (r.finished || r.stopRequested)
+        Finish(r);
+    else if (PromiseOf(r.leaf).NextPassWaitMarked())
+        WaitsForNextPass(r);
 }
 
 void RoutineScheduler::LogFailure(const RoutineRecord& r) const noexcept {
@@ -523,11 +536,18 @@ void RoutineScheduler::QueueForPasses(RoutineRecord& r) {
     QueueOf(r).incoming.push_back({&r, r.ticket});
 }
 
-// Only the leaf in the pass list waits for the next pass without calling here (Routine.h), so
-// this is a routine that joins the list, or comes back to its handle from another wait or a
-// nested routine, or one that stays off it (tied or stopped).
-void RoutineScheduler::SuspendForNextPass(RoutineRecord& r, std::coroutine_handle<> leaf) {
+// A nested routine starts or hands back to its parent: the pass list resumes the new leaf.
+void RoutineScheduler::LeafChanged(RoutineRecord& r, std::coroutine_handle<> leaf) {
     r.leaf = leaf;
+    PromiseOf(leaf).ClearNextPassWait();
+    if (r.slot == NoRoutine) return;
+    std::coroutine_handle<>& listed = QueueOf(r).handles[r.slot];
+    if (listed) listed = leaf;
+}
+
+// A routine resumed some other way than from the pass list has just waited for the next pass:
+// it joins the list, or comes back to its handle from a condition.
+void RoutineScheduler::WaitsForNextPass(RoutineRecord& r) {
     if (r.wait != RoutineWait::NextFrame) {
         r.wait = RoutineWait::NextFrame;
         if (!r.polled) {
@@ -535,13 +555,11 @@ void RoutineScheduler::SuspendForNextPass(RoutineRecord& r, std::coroutine_handl
             return;
         }
     }
-    if (r.slot == NoRoutine || r.hasTie || r.stopRequested) return;
-    QueueOf(r).handles[r.slot] = leaf;
-    Routine::Handle::from_address(leaf.address()).promise().SetInPassList(true);
+    if (r.slot != NoRoutine && !r.hasTie) QueueOf(r).handles[r.slot] = r.leaf;
 }
 
-// From the next pass to a condition (the awaiter has taken the leaf off the list), or into the
-// list with a condition.
+// A condition after the next pass (the pass list resumes it no more) or after a wait of
+// another kind (it joins the list).
 void RoutineScheduler::ChangePassWait(RoutineRecord& r, RoutineWait wait) {
     r.wait = wait;
     ClearPassHandle(r);
@@ -609,12 +627,8 @@ void RoutineScheduler::MergeIncoming(Queue& q) {
         if (r.ticket != e.ticket) continue;  // stopped, or waiting for something else now
         r.slot = static_cast<uint32_t>(q.polled.size());
         q.polled.push_back(e);
-        std::coroutine_handle<> h;
-        if (r.wait == RoutineWait::NextFrame && !r.hasTie && !r.stopRequested) {
-            h = r.leaf;
-            Routine::Handle::from_address(h.address()).promise().SetInPassList(true);
-        }
-        q.handles.push_back(h);
+        const bool direct = r.wait == RoutineWait::NextFrame && !r.hasTie && !r.stopRequested;
+        q.handles.push_back(direct ? r.leaf : std::coroutine_handle<>());
     }
     q.handles.emplace_back();
     q.incoming.clear();

@@ -75,7 +75,7 @@ public:
     // --- used by the awaiters
     void SuspendForSeconds(detail::RoutineRecord& r, std::coroutine_handle<> leaf, float seconds, bool realTime);
     void SuspendForEndOfFrame(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
-    void SuspendForNextPass(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
+    void LeafChanged(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
     void ChangePassWait(detail::RoutineRecord& r, detail::RoutineWait wait);
     void Finished(detail::RoutineRecord& r);
     void LogFailure(const detail::RoutineRecord& r) const noexcept;
@@ -134,6 +134,7 @@ private:
     uint32_t NextTicket();
     void Suspend(detail::RoutineRecord& r, std::coroutine_handle<> leaf, detail::RoutineWait wait);
     void QueueForPasses(detail::RoutineRecord& r);
+    void WaitsForNextPass(detail::RoutineRecord& r);
     void ClearPassHandle(const detail::RoutineRecord& r);
     bool IsResuming(const detail::RoutineRecord& r) const;
     void MergeIncoming(Queue& queue);
