@@ -1,11 +1,10 @@
 #pragma once
 
-// The scheduler's record of a started routine. Routine.h needs it so that the common waits
-// (next frame, a condition) are written straight into the record, with no call into the
-// scheduler; game code never uses it.
+// The scheduler's record of a started routine. Routine.h needs it so that a condition wait is
+// written straight into the record, with a call into the scheduler only when the kind of wait
+// changes; game code never uses it.
 
 #include <coroutine>
-#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -42,10 +41,13 @@ struct RoutineRecordCold {
 // it was queued, so an entry left behind by a stopped routine or an earlier wait is skipped.
 //
 // A routine waiting from pass to pass (the next frame, a condition) has a slot in its segment's
-// pass list. That list keeps, beside each entry, the handle a pass resumes without looking at the
-// record: set only while the routine waits for the next pass, untied, neither finished nor
-// stopped, with `leaf` as the handle. Everything that ends that state (a stop, an end, another
-// wait) clears the handle at once, so the pass only looks closer at entries with no handle.
+// pass list, which keeps beside each entry the handle a pass resumes without looking at the
+// record. The handle is set only while the routine waits for the next pass, untied, neither
+// finished nor stopped, and it is always the leaf: a nested routine that takes over or hands back
+// updates it. Everything else that ends that state (a stop, an end, another wait) clears it at
+// once, so a pass looks closer only at entries without one. The tricky rule: a wait for the next
+// pass tells nobody (it only marks its frame), so the scheduler reads the mark after every resume
+// that was not from the list, and brings `wait` up to date then.
 struct RoutineRecord {
     std::coroutine_handle<> leaf;  // the one that suspended, resumed next
     RoutineRecordCold* cold = nullptr;
@@ -62,7 +64,7 @@ struct RoutineRecord {
 static_assert(sizeof(RoutineRecord) == 32, "two records to a cache line");
 
 // The out-of-line parts of the per-pass waits (RoutineScheduler.cpp).
-void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf);
+void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf) noexcept;
 void ChangePassWait(RoutineRecord* record, RoutineWait wait);
 void RoutineFinished(RoutineRecord* record) noexcept;
 

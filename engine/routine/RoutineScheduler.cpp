@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -200,8 +199,8 @@ void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, floa
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf) {
     RoutineScheduler::Current().SuspendForEndOfFrame(*record, leaf);
 }
-void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf) {
-    if (record != nullptr) RoutineScheduler::Current().LeafChanged(*record, leaf);
+void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf) noexcept {
+    if (gInstance != nullptr && record != nullptr) gInstance->LeafChanged(*record, leaf);
 }
 void ChangePassWait(RoutineRecord* record, RoutineWait wait) {
     RoutineScheduler::Current().ChangePassWait(*record, wait);
