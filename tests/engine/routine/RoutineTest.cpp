@@ -436,11 +436,11 @@ TEST_F(RoutineTest, StopsDuringAPassEndRoutinesAtOnceUnlessTheyAreRunning) {
     Cast cast;
     cast.host = &world.Create("host").AddComponent<Host>();
     cast.a = Routines::Run(Actor(cast, "A"));
-    Routines::Run(Actor(cast, "B"));
+    RoutineHandle b = Routines::Run(Actor(cast, "B"));
     cast.c = Routines::Run(Actor(cast, "C"));
     cast.d = Routines::Run(Actor(cast, "D"));
     Routines::Start(*cast.host, Actor(cast, "E"));
-    Routines::Run(Actor(cast, "F"));
+    RoutineHandle f = Routines::Run(Actor(cast, "F"));
     EXPECT_EQ(cast.log, (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
     cast.log.clear();
     world.Step();
@@ -448,8 +448,11 @@ TEST_F(RoutineTest, StopsDuringAPassEndRoutinesAtOnceUnlessTheyAreRunning) {
                                                   "E", "E goes on", "E gone", "F", "F goes on"}));
     cast.log.clear();
     world.StepFrames(2);
-    EXPECT_EQ(cast.log, (std::vector<std::string>{"B", "F", "B", "F"}));
     EXPECT_EQ(Routines::Count(), 2u);
+    f.Stop();  // between passes: at once
+    b.Stop();
+    EXPECT_EQ(cast.log, (std::vector<std::string>{"B", "F", "B", "F", "F gone", "B gone"}));
+    EXPECT_EQ(Routines::Count(), 0u);
 }
 
 Routine TwoFrameChild(std::vector<std::string>& out) {
