@@ -3,6 +3,7 @@
 #include <concepts>
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -22,17 +23,12 @@ namespace detail {
 void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, float seconds, bool realTime);
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf);
 
-// A wait checked at every pass of the routine's segment: written straight into the record; a
-// routine that already waited this way last pass keeps its place in the list (a record only ever
-// takes these waits here, so one that has one already is in the list). The wait byte is written
-// only when it changes: the pass reads it back at once inside a wider load, which a fresh
-// one-byte store would hold up until the store has left for the cache.
+// A condition, checked at every pass of the routine's segment: written straight into the record;
+// a routine that already waited this way last pass keeps its place in the pass list.
 inline void SuspendForPasses(RoutineRecord* record, std::coroutine_handle<> leaf, RoutineWait wait) {
     record->leaf = leaf;
-    if (record->wait != wait) [[unlikely]] {
-        record->wait = wait;
-        if (!record->polled) QueueForPasses(record);
-    }
+    if (record->wait != wait) [[unlikely]]
+        ChangePassWait(record, wait);
 }
 // Logs what escaped a routine at exception level, with its owner as context.
 void LogRoutineFailure(RoutineRecord* record) noexcept;
@@ -70,8 +66,11 @@ public:
         bool await_ready() const noexcept { return false; }
         std::coroutine_handle<> await_suspend(Handle h) noexcept {
             // A nested routine hands control back to the one awaiting it.
-            if (h.promise().parent) return h.promise().parent;
-            if (h.promise().record != nullptr) h.promise().record->finished = true;
+            if (const Handle parent = h.promise().Parent()) {
+                detail::RoutineLeafChanged(h.promise().record, parent);
+                return parent;
+            }
+            if (h.promise().record != nullptr) detail::RoutineFinished(h.promise().record);
             return std::noop_coroutine();
         }
         void await_resume() const noexcept {}
@@ -86,9 +85,9 @@ public:
     };
     struct NextFrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(Handle h) const {
-            detail::SuspendForPasses(h.promise().record, h, detail::RoutineWait::NextFrame);
-        }
+        // Only a mark in the frame: from the pass list, nothing else changes; after any other
+        // resume the scheduler reads the mark (RoutineScheduler::Resume).
+        void await_suspend(Handle h) const noexcept { h.promise().MarkNextPassWait(); }
         void await_resume() const noexcept {}
     };
     struct EndOfFrameAwaiter {
@@ -112,8 +111,9 @@ public:
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
         std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            child.promise().parent = parent;
+            child.promise().SetParent(parent);
             child.promise().record = parent.promise().record;
+            detail::RoutineLeafChanged(child.promise().record, child);
             return child;
         }
         void await_resume() const {
@@ -138,14 +138,22 @@ public:
 
     struct promise_type {
         detail::RoutineRecord* record = nullptr;
-        Handle parent;
+
+        // The routine awaiting this one (none for the outermost).
+        Handle Parent() const { return Handle::from_address(reinterpret_cast<void*>(_parentAndMark & ~Mark)); }
+        void SetParent(Handle parent) { _parentAndMark = reinterpret_cast<std::uintptr_t>(parent.address()); }
+        // Set when the frame suspends to wait for the next pass; the scheduler clears it before
+        // it resumes a routine any other way than from the pass list, and reads it afterwards.
+        void MarkNextPassWait() { _parentAndMark |= Mark; }
+        void ClearNextPassWait() { _parentAndMark &= ~Mark; }
+        bool NextPassWaitMarked() const { return (_parentAndMark & Mark) != 0; }
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept {
-            if (parent && record != nullptr)
+            if (Parent() && record != nullptr)
                 record->cold->error = std::current_exception();
             else
                 detail::LogRoutineFailure(record);
@@ -173,6 +181,12 @@ public:
         template <class T>
             requires detail::PollableResult<std::decay_t<T>>
         auto await_transform(T&& awaited) const -> PollAwaiter<std::decay_t<T>> { return {std::forward<T>(awaited)}; }
+
+    private:
+        // The mark shares the parent's word, in its lowest bit (frames are at least 16-byte
+        // aligned), so that the frame of a small routine stays within one cache line.
+        static constexpr std::uintptr_t Mark = 1;
+        std::uintptr_t _parentAndMark = 0;
     };
 
     Routine() = default;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -200,7 +199,18 @@ void SuspendForSeconds(RoutineRecord* record, std::coroutine_handle<> leaf, floa
 void SuspendForEndOfFrame(RoutineRecord* record, std::coroutine_handle<> leaf) {
     RoutineScheduler::Current().SuspendForEndOfFrame(*record, leaf);
 }
-void QueueForPasses(RoutineRecord* record) { RoutineScheduler::Current().QueueForPasses(*record); }
+void RoutineLeafChanged(RoutineRecord* record, std::coroutine_handle<> leaf) noexcept {
+    if (gInstance != nullptr && record != nullptr) gInstance->LeafChanged(*record, leaf);
+}
+void ChangePassWait(RoutineRecord* record, RoutineWait wait) {
+    RoutineScheduler::Current().ChangePassWait(*record, wait);
+}
+void RoutineFinished(RoutineRecord* record) noexcept {
+    if (gInstance != nullptr)
+        gInstance->Finished(*record);
+    else
+        record->finished = true;
+}
 
 void LogRoutineFailure(RoutineRecord* record) noexcept {
     if (gInstance != nullptr && record != nullptr) {
@@ -217,6 +227,15 @@ void LogRoutineFailure(RoutineRecord* record) noexcept {
 
 // ---------------------------------------------------------------- the scheduler
 
+namespace {
+
+// Every leaf the scheduler keeps is a routine's own frame.
+Routine::promise_type& PromiseOf(std::coroutine_handle<> h) {
+    return Routine::Handle::from_address(h.address()).promise();
+}
+
+}  // namespace
+
 RoutineScheduler::RoutineScheduler() : _time(&World::Current().GetTime()) { gInstance = this; }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -225,7 +244,7 @@ RoutineScheduler::~RoutineScheduler() {
     _closing = true;
     for (std::size_t b = 0; b < _blocks.size(); ++b)
         for (RoutineRecord& r : _blocks[b]->records)
-            if (r.serial != 0) Finish(r);
+            if (r.cold->serial != 0) Finish(r);
     if (gInstance == this) gInstance = nullptr;
 }
 
@@ -273,10 +292,11 @@ RoutineRecord& RoutineScheduler::Allocate() {
         const auto first = static_cast<uint32_t>((_blocks.size() - 1) * BlockSize);
         for (uint32_t i = BlockSize; i-- > 0;) _free.push_back(first + i);
         // Room for every routine the blocks hold, so steady play never grows the queues.
+        // The pass lists grow only between passes (MergeIncoming): a routine may start others
+        // while a pass walks its list.
         const std::size_t slots = _blocks.size() * BlockSize;
         _free.reserve(slots);
         for (Queue& q : _queues) {
-            q.polled.reserve(slots);
             q.incoming.reserve(slots);
             q.due.reserve(slots);
             q.scaledTimers.reserve(slots);
@@ -289,8 +309,9 @@ RoutineRecord& RoutineScheduler::Allocate() {
     _free.pop_back();
     RoutineRecord& r = Record(index);
     RoutineRecordCold& c = *r.cold;
-    r.serial = NextSerial();
+    c.serial = NextSerial();
     r.ticket = 0;
+    r.slot = NoRoutine;
     r.segment = static_cast<uint8_t>(Segment::Frame);
     r.wait = RoutineWait::None;
     r.running = r.stopRequested = r.finished = r.polled = r.hasTie = false;
@@ -308,7 +329,7 @@ RoutineRecord* RoutineScheduler::Find(RoutineHandle handle) {
     const uint32_t index = handle.Index();
     if (handle.Serial() == 0 || index >= _blocks.size() * BlockSize) return nullptr;
     RoutineRecord& r = Record(index);
-    return r.serial == handle.Serial() ? &r : nullptr;
+    return r.cold->serial == handle.Serial() ? &r : nullptr;
 }
 
 const RoutineRecord* RoutineScheduler::Find(RoutineHandle handle) const {
@@ -347,7 +368,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Segment segment, Componen
         Link(r, owner);
     else if (tieActivity)
         Link(r, tie);
-    const RoutineHandle handle(r.cold->index, r.serial);
+    const RoutineHandle handle(r.cold->index, r.cold->serial);
     Resume(r);
     return handle;
 }
@@ -411,12 +432,25 @@ void RoutineScheduler::Unlink(RoutineRecord& r) {
     c.previousByKey = c.nextByKey = NoRoutine;
 }
 
+bool RoutineScheduler::IsResuming(const RoutineRecord& r) const {
+    if (r.running) return true;
+    if (r.slot == NoRoutine) return false;
+    const Queue& q = QueueOf(r);
+    return q.current == q.handles.data() + r.slot;
+}
+
+void RoutineScheduler::ClearPassHandle(const RoutineRecord& r) {
+    if (r.slot != NoRoutine) QueueOf(r).handles[r.slot] = {};
+}
+
 void RoutineScheduler::StopRecord(RoutineRecord& r) {
-    if (r.serial == 0 || r.cold->finishing) return;
+    if (r.cold->serial == 0 || r.cold->finishing) return;
     Unlink(r);
-    if (r.running) {
-        // It stopped itself (or its owner) from inside: end it when it next suspends.
+    if (IsResuming(r)) {
+        // It stopped itself (or its owner) from inside: end it when it next suspends. Without
+        // its handle, the pass looks at it once the resume returns.
         r.stopRequested = true;
+        ClearPassHandle(r);
         return;
     }
     Finish(r);
@@ -427,6 +461,8 @@ void RoutineScheduler::Finish(RoutineRecord& r) {
     if (c.finishing) return;
     c.finishing = true;
     Unlink(r);
+    ClearPassHandle(r);
+    r.slot = NoRoutine;
     c.condition.Reset();
     c.error = nullptr;
     const std::coroutine_handle<> root = c.root;
@@ -434,7 +470,7 @@ void RoutineScheduler::Finish(RoutineRecord& r) {
     r.leaf = {};
     // Destroying the frame runs the routine's destructors, which may start or stop routines.
     if (root) root.destroy();
-    r.serial = 0;
+    c.serial = 0;
     r.ticket = 0;
     r.wait = RoutineWait::None;
     r.polled = false;
@@ -456,10 +492,14 @@ void RoutineScheduler::Resume(RoutineRecord& r) {
         StopRecord(r);
         return;
     }
+    PromiseOf(r.leaf).ClearNextPassWait();
     r.running = true;
     r.leaf.resume();
     r.running = false;
-    if (r.finished || r.stopRequested) Finish(r);
+    if (r.finished || r.stopRequested)
+        Finish(r);
+    else if (PromiseOf(r.leaf).NextPassWaitMarked())
+        WaitsForNextPass(r);
 }
 
 void RoutineScheduler::LogFailure(const RoutineRecord& r) const noexcept {
@@ -485,12 +525,49 @@ void RoutineScheduler::Suspend(RoutineRecord& r, std::coroutine_handle<> leaf, R
     // A new ticket: any entry the routine still has (in the per-pass list) goes stale.
     r.ticket = NextTicket();
     r.polled = false;
+    ClearPassHandle(r);
+    r.slot = NoRoutine;
 }
 
 void RoutineScheduler::QueueForPasses(RoutineRecord& r) {
     r.ticket = NextTicket();
     r.polled = true;
-    QueueOf(static_cast<Segment>(r.segment)).incoming.push_back({&r, r.ticket});
+    QueueOf(r).incoming.push_back({&r, r.ticket});
+}
+
+// A nested routine starts or hands back to its parent: the pass list resumes the new leaf.
+void RoutineScheduler::LeafChanged(RoutineRecord& r, std::coroutine_handle<> leaf) {
+    r.leaf = leaf;
+    PromiseOf(leaf).ClearNextPassWait();
+    if (r.slot == NoRoutine) return;
+    std::coroutine_handle<>& listed = QueueOf(r).handles[r.slot];
+    if (listed) listed = leaf;
+}
+
+// A routine resumed some other way than from the pass list has just waited for the next pass:
+// it joins the list, or comes back to its handle from a condition.
+void RoutineScheduler::WaitsForNextPass(RoutineRecord& r) {
+    if (r.wait != RoutineWait::NextFrame) {
+        r.wait = RoutineWait::NextFrame;
+        if (!r.polled) {
+            QueueForPasses(r);
+            return;
+        }
+    }
+    if (r.slot != NoRoutine && !r.hasTie) QueueOf(r).handles[r.slot] = r.leaf;
+}
+
+// A condition after the next pass (the pass list resumes it no more) or after a wait of
+// another kind (it joins the list).
+void RoutineScheduler::ChangePassWait(RoutineRecord& r, RoutineWait wait) {
+    r.wait = wait;
+    ClearPassHandle(r);
+    if (!r.polled) QueueForPasses(r);
+}
+
+void RoutineScheduler::Finished(RoutineRecord& r) {
+    r.finished = true;
+    ClearPassHandle(r);
 }
 
 namespace {
@@ -535,6 +612,27 @@ void RoutineScheduler::RunSegment(Segment segment) {
     RunPass(QueueOf(segment), scaledNow, _time->unscaledTime);
 }
 
+void RoutineScheduler::MergeIncoming(Queue& q) {
+    if (q.incoming.empty()) return;
+    // Room for every routine the blocks hold, so steady play never grows the list.
+    const std::size_t slots = _blocks.size() * BlockSize;
+    if (q.polled.capacity() < slots) {
+        q.polled.reserve(slots);
+        q.handles.reserve(slots + 1);
+    }
+    q.handles.pop_back();
+    for (const Entry e : q.incoming) {
+        RoutineRecord& r = *e.record;
+        if (r.ticket != e.ticket) continue;  // stopped, or waiting for something else now
+        r.slot = static_cast<uint32_t>(q.polled.size());
+        q.polled.push_back(e);
+        const bool direct = r.wait == RoutineWait::NextFrame && !r.hasTie && !r.stopRequested;
+        q.handles.push_back(direct ? r.leaf : std::coroutine_handle<>());
+    }
+    q.handles.emplace_back();
+    q.incoming.clear();
+}
+
 void RoutineScheduler::CollectDue(std::vector<Timer>& heap, double now, std::vector<Entry>& out) {
     const auto later = [](const Timer& a, const Timer& b) { return Later(a, b); };
     while (!heap.empty() && heap.front().due <= now) {
@@ -544,14 +642,20 @@ void RoutineScheduler::CollectDue(std::vector<Timer>& heap, double now, std::vec
     }
 }
 
-bool RoutineScheduler::KeepAfterResume(RoutineRecord& r, uint32_t ticket) {
+// An entry whose handle went during its resume: the routine ended, was stopped, or waits for
+// something else now. It keeps its place only while it still waits from pass to pass.
+bool RoutineScheduler::KeepAfterResume(Queue& q, std::size_t i) {
+    const Entry e = q.polled[i];
+    RoutineRecord& r = *e.record;
     if (r.finished || r.stopRequested) Finish(r);
-    return r.ticket == ticket;
+    return r.ticket == e.ticket;
 }
 
-// Everything but the common case: a stale entry, a condition, a tie.
-bool RoutineScheduler::PassSlowly(RoutineRecord& r, uint32_t ticket) {
-    if (r.ticket != ticket) return false;  // stopped, or waiting for something else now
+// An entry with no handle: a stale one, a condition, a tie.
+bool RoutineScheduler::PassSlowly(Queue& q, std::size_t i) {
+    const Entry e = q.polled[i];
+    RoutineRecord& r = *e.record;
+    if (r.ticket != e.ticket) return false;  // stopped, or waiting for something else now
     if (r.wait == RoutineWait::Condition) {
         bool holds = false;
         try {
@@ -566,7 +670,7 @@ bool RoutineScheduler::PassSlowly(RoutineRecord& r, uint32_t ticket) {
     }
     Resume(r);
     // Still waiting from pass to pass (the same ticket): it keeps its place.
-    return r.ticket == ticket;
+    return r.ticket == e.ticket;
 }
 
 void RoutineScheduler::RunPass(Queue& q, double scaledNow, double realNow) {
@@ -576,38 +680,59 @@ void RoutineScheduler::RunPass(Queue& q, double scaledNow, double realNow) {
     CollectDue(q.realTimers, realNow, q.due);
     // Those that started waiting since the last pass join the list now; whoever joins during
     // this pass waits for the next one.
-    if (!q.incoming.empty()) {
-        q.polled.insert(q.polled.end(), q.incoming.begin(), q.incoming.end());
-        q.incoming.clear();
-    }
-    // Nothing joins `polled` during the pass (see above), so its storage stays put; the entries
-    // kept are packed towards the front as the pass goes.
-    Entry* const first = q.polled.data();
-    Entry* const end = first + q.polled.size();
-    Entry* kept = first;
-    for (Entry* p = first; p != end; ++p) {
-        const Entry e = *p;
-        RoutineRecord& r = *e.record;
-        uint64_t nextPass;
-        std::memcpy(&nextPass, &e.ticket, sizeof nextPass);
-        if (detail::WaitWord(r) == nextPass) [[likely]] {
-            // The common case, written out: untied and waiting for this pass, and, read back in
-            // the same word, still so afterwards (or else finished, stopped or waiting otherwise).
-            r.running = true;
-            r.leaf.resume();
-            r.running = false;
-            if (detail::WaitWord(r) != nextPass) [[unlikely]] {
-                if (!KeepAfterResume(r, e.ticket)) continue;
-            }
-        } else if (!PassSlowly(r, e.ticket)) {
-            continue;
+    MergeIncoming(q);
+    // Nothing joins the list during the pass, so its storage stays put. Entries are visited in
+    // the order they joined; those that leave are packed out, the rest keep their order.
+    std::coroutine_handle<>* const first = q.handles.data();
+    std::coroutine_handle<>* const end = first + q.polled.size();
+    // The common case, written out: the handle's resume and a look at the handle afterwards. A
+    // stop or an end of the routine, or another wait, takes the handle away, during the resume or
+    // before it; the empty handle after the last entry ends the walk.
+    std::coroutine_handle<>* p = first;
+    for (;; ++p) {
+        if (const std::coroutine_handle<> h = *p) [[likely]] {
+            q.current = p;
+            h.resume();
+            if (*p) [[likely]]
+                continue;
+            q.current = nullptr;
+            if (!KeepAfterResume(q, static_cast<std::size_t>(p - first))) break;
+        } else {
+            if (p == end) break;
+            q.current = nullptr;
+            if (!PassSlowly(q, static_cast<std::size_t>(p - first))) break;
         }
-        *kept++ = e;
     }
-    q.polled.erase(q.polled.begin() + (kept - first), q.polled.end());
-    for (std::size_t i = 0; i < q.due.size(); ++i) {
-        const Entry e = q.due[i];
-        if (e.record->serial != 0 && e.record->ticket == e.ticket) Resume(*e.record);
+    // From the first entry that left, the rest move up behind it, the same way.
+    if (p != end) {
+        const auto visit = [&](std::coroutine_handle<>* e) {
+            if (const std::coroutine_handle<> h = *e) {
+                q.current = e;
+                h.resume();
+                if (*e) return true;
+                q.current = nullptr;
+                return KeepAfterResume(q, static_cast<std::size_t>(e - first));
+            }
+            q.current = nullptr;
+            return PassSlowly(q, static_cast<std::size_t>(e - first));
+        };
+        auto kept = static_cast<std::size_t>(p - first);
+        for (++p; p != end; ++p) {
+            if (!visit(p)) continue;
+            const auto i = static_cast<std::size_t>(p - first);
+            first[kept] = *p;
+            q.polled[kept] = q.polled[i];
+            q.polled[kept].record->slot = static_cast<uint32_t>(kept);
+            ++kept;
+        }
+        q.polled.resize(kept);
+        q.handles.resize(kept);
+        q.handles.emplace_back();
+    }
+    q.current = nullptr;
+    for (std::size_t k = 0; k < q.due.size(); ++k) {
+        const Entry e = q.due[k];
+        if (e.record->ticket == e.ticket) Resume(*e.record);
     }
     q.due.clear();
 }
@@ -616,7 +741,7 @@ void RoutineScheduler::RunEndOfFrameWaits() {
     std::swap(_endOfFramePass, _endOfFrameWaiting);
     for (std::size_t i = 0; i < _endOfFramePass.size(); ++i) {
         const Entry e = _endOfFramePass[i];
-        if (e.record->serial != 0 && e.record->ticket == e.ticket) Resume(*e.record);
+        if (e.record->ticket == e.ticket) Resume(*e.record);
     }
     _endOfFramePass.clear();
 }

@@ -75,7 +75,9 @@ public:
     // --- used by the awaiters
     void SuspendForSeconds(detail::RoutineRecord& r, std::coroutine_handle<> leaf, float seconds, bool realTime);
     void SuspendForEndOfFrame(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
-    void QueueForPasses(detail::RoutineRecord& r);
+    void LeafChanged(detail::RoutineRecord& r, std::coroutine_handle<> leaf);
+    void ChangePassWait(detail::RoutineRecord& r, detail::RoutineWait wait);
+    void Finished(detail::RoutineRecord& r);
     void LogFailure(const detail::RoutineRecord& r) const noexcept;
 
 private:
@@ -88,28 +90,31 @@ private:
     struct ColdBlock {
         detail::RoutineRecordCold records[BlockSize];
     };
-    // `ticket` and `nextPass` side by side are the wait word the record has while it waits for
-    // the next pass as it did when queued (detail::WaitWord): a pass compares the two in one go.
     struct Entry {
         detail::RoutineRecord* record;
         uint32_t ticket;
-        uint32_t nextPass = detail::NextPassFlags;
     };
-    static_assert(sizeof(Entry) == 16);
     struct Timer {
         double due;
         uint32_t index;
         uint32_t ticket;
     };
-    // A segment's waits. Routines waiting for the next pass (or a condition) stay in `polled`
-    // from pass to pass, so a routine that waits a frame again and again costs no queue work;
-    // those that join go to `incoming` and are merged in at the start of the next pass.
+    // A segment's waits. Routines waiting for the next pass (or a condition) stay in the pass
+    // list (`polled`, with `handles` beside it) from pass to pass, so a routine that waits a
+    // frame again and again costs no queue work; those that join go to `incoming` and are merged
+    // in at the start of the next pass. A pass resumes an entry's handle straight away when it
+    // has one, and looks at the record only when it has none (see RoutineRecord). `handles` has
+    // one more element than `polled`, an empty handle that ends the walk.
     struct Queue {
+        std::vector<std::coroutine_handle<>> handles = std::vector<std::coroutine_handle<>>(1);
         std::vector<Entry> polled;
         std::vector<Entry> incoming;
         std::vector<Timer> scaledTimers;
         std::vector<Timer> realTimers;
         std::vector<Entry> due;
+        // The handle being resumed from the list, so that a stop can tell the routine it stops
+        // is the running one (which ends only when it suspends).
+        const std::coroutine_handle<>* current = nullptr;
     };
 
     detail::RoutineRecord& Record(uint32_t index) {
@@ -122,11 +127,20 @@ private:
     const detail::RoutineRecord* Find(RoutineHandle handle) const;
     detail::RoutineRecord& Allocate();
     Queue& QueueOf(Segment segment);
+    Queue& QueueOf(const detail::RoutineRecord& r) { return QueueOf(static_cast<Segment>(r.segment)); }
+    const Queue& QueueOf(const detail::RoutineRecord& r) const {
+        return const_cast<RoutineScheduler*>(this)->QueueOf(static_cast<Segment>(r.segment));
+    }
     uint32_t NextTicket();
     void Suspend(detail::RoutineRecord& r, std::coroutine_handle<> leaf, detail::RoutineWait wait);
+    void QueueForPasses(detail::RoutineRecord& r);
+    void WaitsForNextPass(detail::RoutineRecord& r);
+    void ClearPassHandle(const detail::RoutineRecord& r);
+    bool IsResuming(const detail::RoutineRecord& r) const;
+    void MergeIncoming(Queue& queue);
     void RunPass(Queue& queue, double scaledNow, double realNow);
-    bool KeepAfterResume(detail::RoutineRecord& r, uint32_t ticket);
-    bool PassSlowly(detail::RoutineRecord& r, uint32_t ticket);
+    bool KeepAfterResume(Queue& queue, std::size_t i);
+    bool PassSlowly(Queue& queue, std::size_t i);
     void CollectDue(std::vector<Timer>& heap, double now, std::vector<Entry>& out);
     void Resume(detail::RoutineRecord& r);
     bool TieHolds(const detail::RoutineRecord& r) const;

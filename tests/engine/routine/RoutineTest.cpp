@@ -398,4 +398,130 @@ TEST_F(RoutineTest, ARoutineAwaitsATaskAndGetsItsResult) {
     EXPECT_EQ(result, 42);
 }
 
+// Notes when a routine's frame goes, so tests can tell a stop that ends a routine at once from
+// one that waits for it to suspend.
+struct ExitNote {
+    std::vector<std::string>* log;
+    std::string name;
+    ~ExitNote() { log->push_back(name + " gone"); }
+};
+
+struct Cast {
+    std::vector<std::string> log;
+    RoutineHandle a, c, d;
+    Host* host = nullptr;
+};
+
+// Notes its name at every pass; in its second pass B stops a later routine (D) and an earlier
+// one (A), C stops itself and E deactivates the object of the component that owns it.
+Routine Actor(Cast& cast, std::string name) {
+    ExitNote exit{&cast.log, name};
+    for (int pass = 1;; ++pass) {
+        cast.log.push_back(name);
+        if (pass == 2 && name == "B") {
+            cast.d.Stop();
+            cast.a.Stop();
+        }
+        if (pass == 2 && name == "C") cast.c.Stop();
+        if (pass == 2 && name == "E") cast.host->Owner().SetActive(false);
+        if (pass == 2 && name != "B") cast.log.push_back(name + " goes on");
+        co_await Wait::NextFrame();
+    }
+}
+
+// Routines stopped during a pass: one that is not running ends at once, whether the pass has
+// reached it yet or not; one that is running (stopped by itself or through its owner) ends when
+// it suspends. The others keep their order from pass to pass.
+TEST_F(RoutineTest, StopsDuringAPassEndRoutinesAtOnceUnlessTheyAreRunning) {
+    Cast cast;
+    cast.host = &world.Create("host").AddComponent<Host>();
+    cast.a = Routines::Run(Actor(cast, "A"));
+    RoutineHandle b = Routines::Run(Actor(cast, "B"));
+    cast.c = Routines::Run(Actor(cast, "C"));
+    cast.d = Routines::Run(Actor(cast, "D"));
+    Routines::Start(*cast.host, Actor(cast, "E"));
+    RoutineHandle f = Routines::Run(Actor(cast, "F"));
+    EXPECT_EQ(cast.log, (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+    cast.log.clear();
+    world.Step();
+    EXPECT_EQ(cast.log, (std::vector<std::string>{"A", "A goes on", "B", "D gone", "A gone", "C", "C goes on", "C gone",
+                                                  "E", "E goes on", "E gone", "F", "F goes on"}));
+    cast.log.clear();
+    world.StepFrames(2);
+    EXPECT_EQ(Routines::Count(), 2u);
+    f.Stop();  // between passes: at once
+    b.Stop();
+    EXPECT_EQ(cast.log, (std::vector<std::string>{"B", "F", "B", "F", "F gone", "B gone"}));
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+Routine TwoFrameChild(std::vector<std::string>& out) {
+    for (int i = 0; i < 2; ++i) {
+        out.push_back("child");
+        co_await Wait::NextFrame();
+    }
+}
+
+// A nested routine takes over as the one resumed at every pass and hands back to its parent,
+// which goes on waiting frames, also after a condition, while a routine after it keeps going.
+TEST_F(RoutineTest, ANestedRoutineWaitingFramesHandsBackToItsParent) {
+    std::vector<std::string> log;
+    auto parent = [](std::vector<std::string>& out) -> Routine {
+        for (int round = 0; round < 2; ++round) {
+            out.push_back("parent");
+            co_await Wait::NextFrame();
+            co_await TwoFrameChild(out);
+            out.push_back("parent back");
+            co_await Wait::NextFrame();
+            int checks = 0;
+            co_await Wait::Until([&checks] { return ++checks == 2; });
+        }
+    };
+    auto other = [](std::vector<std::string>& out) -> Routine {
+        for (;;) {
+            out.push_back("other");
+            co_await Wait::NextFrame();
+        }
+    };
+    Routines::Run(parent(log));
+    Routines::Run(other(log));
+    world.StepFrames(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent", "other",       // the first passes
+                                             "child", "other",        // frame 1
+                                             "child", "other",        // frame 2
+                                             "parent back", "other",  // frame 3
+                                             "other",                 // frame 4: the condition fails once
+                                             "parent", "other",       // frame 5
+                                             "child", "other",        // frame 6
+                                             "child", "other",        // frame 7
+                                             "parent back", "other",  // frame 8
+                                             "other",                 // frame 9
+                                             "other"}));              // frame 10: the parent ends
+    EXPECT_EQ(Routines::Count(), 1u);
+}
+
+// A routine that starts so many others that the scheduler needs new room, in the middle of a
+// pass: the pass goes on over the routines after it, and the new ones join at the next pass.
+TEST_F(RoutineTest, StartingManyRoutinesDuringAPassLeavesThePassIntact) {
+    int started = 0;
+    int before = 0;
+    int after = 0;
+    auto spawner = [](int& n) -> Routine {
+        co_await Wait::NextFrame();
+        for (int i = 0; i < 1000; ++i) Routines::Run(Count(n));
+    };
+    Routines::Run(Count(before));
+    Routines::Run(spawner(started));
+    Routines::Run(Count(after));
+    world.Step();
+    EXPECT_EQ(started, 1000);
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 2);
+    world.StepFrames(2);
+    EXPECT_EQ(started, 3000);
+    EXPECT_EQ(before, 4);
+    EXPECT_EQ(after, 4);
+    EXPECT_EQ(Routines::Count(), 1002u);
+}
+
 }  // namespace
