@@ -1,9 +1,10 @@
 #pragma once
 
-// The GL benchmarks' context: a hidden 64 x 64 window, on the offscreen video driver where this
-// machine has one. The benchmarks draw into their own targets, so the window's size is not theirs.
+// The GL benchmarks' windows: a hidden 64 x 64 one for those that draw into their own targets, and
+// a phone-sized one for those that draw a level to the screen.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -25,6 +26,20 @@ inline std::unique_ptr<engine::SdlWindow> OpenHiddenWindow() {
         std::fprintf(stderr, "no OpenGL context: %s\n", e.what());
         return nullptr;
     }
+}
+
+// The level benchmarks' screen: a window under a display (Xvfb), otherwise hidden on the offscreen
+// video driver. Throws where there is no OpenGL: a level benchmark without it has nothing to time.
+inline std::unique_ptr<engine::SdlWindow> OpenScreenWindow(int width, int height) {
+    engine::WindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.vsync = false;
+    if (std::getenv("DISPLAY") == nullptr) {
+        engine::SdlWindow::PreferOffscreenDriver();
+        options.visible = false;
+    }
+    return std::make_unique<engine::SdlWindow>(options);
 }
 
 }  // namespace bench

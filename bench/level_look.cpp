@@ -17,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include "BenchSupport.h"
+#include "OffscreenWindow.h"
 #include "engine/content/BuildSettings.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -62,15 +63,8 @@ double RenderAgainMs(RenderSystem& renderer) {
 
 Busiest Play(int32_t level, int32_t graphics) {
     Log::SetEcho(false);
-    WindowOptions options;
-    options.width = Width;
-    options.height = Height;
-    options.vsync = false;
-    if (std::getenv("DISPLAY") == nullptr) {
-        SdlWindow::PreferOffscreenDriver();
-        options.visible = false;
-    }
-    SdlWindow window(options);
+    const std::unique_ptr<SdlWindow> screen = bench::OpenScreenWindow(Width, Height);
+    SdlWindow& window = *screen;
     ManualClock clock;
     Busiest b;
     {

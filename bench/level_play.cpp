@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include "BenchSupport.h"
+#include "OffscreenWindow.h"
 #include "engine/content/BuildSettings.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -89,17 +91,7 @@ RunFigures PlayOnce(bool draw, bool trace = false) {
     Log::SetEcho(false);
     RunFigures f;
     std::unique_ptr<SdlWindow> window;
-    if (draw) {
-        WindowOptions options;
-        options.width = Width;
-        options.height = Height;
-        options.vsync = false;
-        if (std::getenv("DISPLAY") == nullptr) {
-            SdlWindow::PreferOffscreenDriver();
-            options.visible = false;
-        }
-        window = std::make_unique<SdlWindow>(options);
-    }
+    if (draw) window = bench::OpenScreenWindow(Width, Height);
     ManualClock clock;
     {
         World world(clock);
