@@ -25,5 +25,7 @@ void QualitySettings::SetSoftShadowTaps(int32_t taps) { State().softShadowTaps =
 
 int32_t QualitySettings::AntiAliasing() { return State().antiAliasing; }
 void QualitySettings::SetAntiAliasing(int32_t samples) { State().antiAliasing = RenderTexture::SamplesFor(samples); }
+bool QualitySettings::Decoration() { return State().decoration; }
+void QualitySettings::SetDecoration(bool on) { State().decoration = on; }
 
 }  // namespace engine

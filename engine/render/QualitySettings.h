@@ -17,6 +17,9 @@ struct QualityState {
     int32_t softShadowTaps = 4;
     // Samples per pixel of the screen (multisample anti-aliasing): 1 is none.
     int32_t antiAliasing = 1;
+    // Decoration that is no part of play: off, a sky box camera clears to its sky's horizon colour
+    // instead of drawing the gradient, and the game leaves out what it marks as decoration.
+    bool decoration = true;
 };
 
 // Static access to the current world's quality settings (what the graphics level changes).
@@ -38,6 +41,8 @@ public:
     // nearest of those at or below them. The device may give fewer (its maximum).
     static int32_t AntiAliasing();
     static void SetAntiAliasing(int32_t samples);
+    static bool Decoration();
+    static void SetDecoration(bool on);
     static QualityState& State();
 };
 

@@ -34,4 +34,8 @@ void RenderSettings::SetSkybox(std::shared_ptr<Material> material) { State().sky
 Light* RenderSettings::Sun() { return State().sun.Get(); }
 void RenderSettings::SetSun(Light* light) { State().sun = light; }
 
+Color SkyHorizon(const RenderSettingsState& env, const Color& zenith) {
+    return env.fog ? env.fogColor : Color::Lerp(zenith, Color::White(), 0.55f);
+}
+
 }  // namespace engine

@@ -29,6 +29,10 @@ struct RenderSettingsState {
     Ref<Light> sun;
 };
 
+// The colour of a sky box camera's horizon under a zenith of its background colour: the fog's
+// colour, so the far ground melts into the sky, or without fog the zenith lightened.
+Color SkyHorizon(const RenderSettingsState& env, const Color& zenith);
+
 // Static access to the current world's lighting environment.
 class RenderSettings {
 public:

@@ -257,11 +257,10 @@ void RenderSystem::DrawMesh(const Mesh& mesh, int32_t subMesh, const Material& m
 }
 
 void RenderSystem::DrawSky(const Camera& camera) {
-    // No sky box is drawn: a gradient from the horizon (the fog's colour, so the far ground melts
-    // into the sky, or the background lightened) up to the background colour at the zenith.
+    // No sky box is drawn: a gradient from the horizon up to the background colour at the zenith.
     const RenderSettingsState& env = _settings;
     const Color zenith = camera.BackgroundColor();
-    const Color horizon = env.fog ? env.fogColor : Color::Lerp(zenith, Color::White(), 0.55f);
+    const Color horizon = SkyHorizon(env, zenith);
     const Vector3 eye = camera.GetTransform().Position();
     auto elevation = [&](float v) {
         return (camera.ViewportToWorldPoint(Vector3(0.5f, v, 1.0f)) - eye).Normalized().y;
@@ -688,8 +687,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
     bool skyLater = false;
     switch (camera.ClearFlags()) {
         case CameraClearFlags::Skybox:
-            Clear(true, camera.BackgroundColor(), true);
-            skyLater = true;
+            // Without decoration the sky is its horizon alone: where the fog meets it, the far
+            // ground still melts into it, for one clear instead of a full-screen pass.
+            skyLater = _quality.decoration;
+            Clear(true, skyLater ? camera.BackgroundColor() : SkyHorizon(_settings, camera.BackgroundColor()), true);
             break;
         case CameraClearFlags::SolidColor: Clear(true, camera.BackgroundColor(), true); break;
         case CameraClearFlags::Depth: Clear(!effects.empty(), camera.BackgroundColor(), true); break;

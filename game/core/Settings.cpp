@@ -95,16 +95,18 @@ Settings::GraphicsLevel Settings::LevelOf(GraphicsTypes type) const {
     switch (type) {
         case GraphicsTypes::Low:
             return {
-                _sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false, 1, 1};
+                _sdResolution, engine::ShadowQuality::Disable, MediumShadowDistance, MediumShadowMapSize, false, 1, 1,
+                false};
         // Filtered shadows on both levels that have them: one bilinear comparison (2 x 2 texels)
         // costs what a hard lookup does; High smooths over 4 x 4. Edges: Medium, the level most
         // phones play at, takes 2 samples (half the sample memory and resolve traffic of 4, and
         // already no stair-steps along the curbs); High takes 4, which tiled phone GPUs resolve
         // on chip.
         case GraphicsTypes::Medium:
-            return {_sdResolution, engine::ShadowQuality::All, MediumShadowDistance, MediumShadowMapSize, true, 1, 2};
+            return {_sdResolution, engine::ShadowQuality::All, MediumShadowDistance, MediumShadowMapSize, true, 1, 2,
+                    true};
         case GraphicsTypes::High:
-            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 4, 4};
+            return {_hdResolution, engine::ShadowQuality::All, HighShadowDistance, HighShadowMapSize, true, 4, 4, true};
     }
     throw engine::NotImplementedError("Settings: there is no graphics level " +
                                       std::to_string(static_cast<int32_t>(type)) + ".");
@@ -119,6 +121,7 @@ void Settings::SetGraphics(GraphicsTypes type) {
     engine::QualitySettings::SetShadowMapSize(level.shadowMapSize);
     engine::QualitySettings::SetSoftShadowTaps(level.softShadowTaps);
     engine::QualitySettings::SetAntiAliasing(level.antiAliasing);
+    engine::QualitySettings::SetDecoration(level.decoration);
     _appliedGraphics = type;
     OnGraphicsChanged.Invoke(type);
 }

@@ -55,6 +55,9 @@ public:
         int32_t softShadowTaps = 1;
         // Samples per pixel of the screen (multisample anti-aliasing; 1 is none).
         int32_t antiAliasing = 1;
+        // Decoration that is no part of play: the sky's gradient (off: a plain clear of its horizon
+        // colour), the flowers and pebbles in the grass, and the particle bursts of pickups and walls.
+        bool decoration = true;
     };
 
     bool UseSounds() const;

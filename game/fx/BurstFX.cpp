@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/components/ParticleSystem.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
@@ -38,6 +39,9 @@ void BurstFX::Play() {
         return;
     }
     _played = true;
+    // Leaving a burst out changes nothing but the picture: the effect runs on its own random
+    // source and touches nothing of play.
+    if (!engine::QualitySettings::Decoration()) return;
     const engine::Transform& t = GetTransform();
     PoolableParticleFX& fx =
         library::Pool::Instance().Spawn(*original, t.TransformPoint(_offset), engine::Quaternion::Identity());

@@ -18,6 +18,8 @@ class PoolableParticleFX;
 // bursting. Scene events call Play; on a wall's object it plays by itself when the wall bursts,
 // whoever burst it (the runner's contact, or the enemy's flight at the end).
 //
+// At a graphics level without decoration (engine::QualitySettings::Decoration) it plays nothing.
+//
 // The one tricky rule: it plays once per enabling. A pickup is reached by several of the runner's
 // colliders in one step, and a wall bursts again at the fifth contact; both are one event to the
 // eye, and a second burst would only cost draws.

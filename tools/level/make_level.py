@@ -619,9 +619,11 @@ DECAL_HEIGHT = -0.09
 def decal_template():
     """Something small lying flat in the grass: RandomizeTile picks which of the decals it is and
     turns half of them over, as the level is made (the world's seeded random source). All of them
-    share one material that holds their sheet, so the renderer batches neighbours."""
+    share one material that holds their sheet, so the renderer batches neighbours. They lie on the
+    decoration layer, which the main camera leaves out at the Low graphics level (still made, so
+    the random source draws the same)."""
     return {"version": 1, "root": obj("Decal", id="decal", children=[
-        obj("Sprite", id="sprite", rot=[90, 0, 0],
+        obj("Sprite", id="sprite", rot=[90, 0, 0], layer="Decoration",
             comps=[comp("SpriteRenderer", {"_materials": [DECAL_MATERIAL], "_sprite": DECAL_SPRITES[0]}),
                    comp("RandomizeTile", {"_tileSprites": DECAL_SPRITES})]),
     ])}

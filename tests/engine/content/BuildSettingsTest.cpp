@@ -133,12 +133,26 @@ TEST(GameBuildSettings, NameEveryPhysicsLayerTheGameUses) {
     EXPECT_FALSE(s.StoreUrl().empty());
     EXPECT_FALSE(s.TermsOfServiceUrl().empty());
     EXPECT_FALSE(s.PrivacyPolicyUrl().empty());
-    for (const char* name :
-         {"Default", "TransparentFX", "CharacterPhysic.Default", "CharacterPhysic.PassCharacter",
-          "CharacterPhysic.PassCharacterPitObstacle", "CharacterPhysic.PassPitObstacle",
-          "CharacterPhysic.PassLowObstacle", "CharacterPhysic.PassAll", "ObstaclePhysic.Pit", "ObstaclePhysic.Low",
-          "ObstaclePhysic.High", "HitEffectPhysic", "FXPhysic", "Environment.Reflection", "UI", "CharacterSight",
-          "CharacterHitEffectTrigger", "Terrain.Ground", "Terrain.Water"})
+    for (const char* name : {"Default",
+                             "TransparentFX",
+                             "CharacterPhysic.Default",
+                             "CharacterPhysic.PassCharacter",
+                             "CharacterPhysic.PassCharacterPitObstacle",
+                             "CharacterPhysic.PassPitObstacle",
+                             "CharacterPhysic.PassLowObstacle",
+                             "CharacterPhysic.PassAll",
+                             "ObstaclePhysic.Pit",
+                             "ObstaclePhysic.Low",
+                             "ObstaclePhysic.High",
+                             "HitEffectPhysic",
+                             "FXPhysic",
+                             "Environment.Reflection",
+                             "UI",
+                             "CharacterSight",
+                             "CharacterHitEffectTrigger",
+                             "Terrain.Ground",
+                             "Terrain.Water",
+                             "Decoration"})
         EXPECT_GE(s.LayerIndex(name), 0) << name;
     // Ragdoll and shard bodies never hit the runner they fly off.
     const auto fx = s.LayerIndex("FXPhysic"), runner = s.LayerIndex("CharacterPhysic.Default");

@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/components/ParticleSystem.h"
 #include "engine/testing/TestWorld.h"
 #include "game/gameplay/PoolableParticleFX.h"
@@ -103,6 +104,20 @@ TEST(BurstFXTest, AWallBurstsOnceWhoeverBurstsIt) {
     w.Step();
     EXPECT_EQ(b.Shown(), 1);
     EXPECT_TRUE(b.Of("Wall").Played());
+}
+
+TEST(BurstFXTest, WithoutDecorationNothingBurstsUntilItIsBack) {
+    TestWorld w;
+    Burst b(w);
+    engine::QualitySettings::SetDecoration(false);
+    b.Of("Spot").Play();
+    w.Step();
+    EXPECT_EQ(b.Shown(), 0);
+    EXPECT_EQ(library::Pool::Instance().CopyCount(*b.original), 0u) << "no copy made";
+    engine::QualitySettings::SetDecoration(true);
+    b.Of("Wall").Play();
+    w.Step();
+    EXPECT_EQ(b.Shown(), 1);
 }
 
 TEST(BurstFXTest, WithoutAnEffectItWarnsAndNothingBursts) {

@@ -233,6 +233,26 @@ TEST(GlRenderTest, SkyFillsWhatNothingCoversAndTransparentThingsBlendOverIt) {
     EXPECT_GT(blended.b, 80) << "the sky shows through the transparent quad";
 }
 
+// Without decoration a sky box camera clears to its horizon (here the fog's colour) and draws no
+// gradient: the top and the bottom of the view are the same colour.
+TEST(GlRenderTest, WithoutDecorationTheSkyIsAPlainClearOfItsHorizon) {
+    GlWorld gl(64, 64);
+    GR_REQUIRE_GL(gl);
+    Scene scene(gl);
+    scene.camera->SetClearFlags(CameraClearFlags::Skybox);
+    scene.camera->SetBackgroundColor(Color(0, 0, 1, 1));
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogColor(Color(1, 0.5f, 0, 1));
+    RenderSettings::SetFogDensity(0.0001f);
+    QualitySettings::SetDecoration(false);
+    gl.world->Step();
+    const Image image = gl.Screen();
+    for (const int y : {2, 32, 61}) EXPECT_LE(ColorDistance(image.At(56, y), Color32(255, 128, 0, 255)), 3) << y;
+    QualitySettings::SetDecoration(true);
+    gl.world->Step();
+    EXPECT_GT(ColorDistance(gl.Screen().At(56, 2), gl.Screen().At(56, 61)), 20) << "the gradient is back";
+}
+
 // The soft filters seen from above: a wide cube's shadow edge on a floor, with shadow-map texels
 // about three screen pixels wide so that each filter's ramp can be counted along the middle
 // column. Hard keeps one step; each soft filter ramps from shadow to light without going back

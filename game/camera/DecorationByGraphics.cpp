@@ -1,0 +1,57 @@
+#include "game/camera/DecorationByGraphics.h"
+
+#include <cstdint>
+
+#include "engine/core/Log.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/render/components/Camera.h"
+#include "engine/serialization/ComponentRegistry.h"
+#include "engine/serialization/Declaration.h"
+#include "game/core/Game.h"
+
+namespace game {
+
+namespace {
+
+// Read from the world's layer names each time: the build's table is applied per world.
+int32_t DecorationBit() {
+    const int32_t layer = engine::LayerMask::NameToLayer(DecorationByGraphics::LayerName);
+    return layer >= 0 && layer < 32 ? static_cast<int32_t>(1u << static_cast<uint32_t>(layer)) : 0;
+}
+
+}  // namespace
+
+void DecorationByGraphics::OnStart() {
+    _camera = GetComponent<engine::Camera>();
+    if (!_camera) {
+        engine::Log::Warning("DecorationByGraphics has no Camera beside it: nothing to leave out.", this);
+        return;
+    }
+    _sceneShowsLayer = (_camera->CullingMask() & DecorationBit()) != 0;
+    if (!Game::HasInstance() || Game::Instance().Settings() == nullptr) return;
+    Settings* settings = Game::Instance().Settings();
+    _settings = settings;
+    settings->OnGraphicsChanged.Add(this, &DecorationByGraphics::Apply);
+    Apply(settings->AppliedGraphics());
+}
+
+void DecorationByGraphics::OnDestroy() {
+    if (Settings* settings = _settings.Get(); settings != nullptr)
+        settings->OnGraphicsChanged.Remove(this, &DecorationByGraphics::Apply);
+    _settings.Reset();
+}
+
+void DecorationByGraphics::Apply(Settings::GraphicsTypes type) {
+    engine::Camera* camera = _camera.Get();
+    const Settings* settings = _settings.Get();
+    const int32_t bit = DecorationBit();
+    if (camera == nullptr || settings == nullptr || bit == 0) return;
+    const bool show = _sceneShowsLayer && settings->LevelOf(type).decoration;
+    camera->SetCullingMask(show ? camera->CullingMask() | bit : camera->CullingMask() & ~bit);
+}
+
+void DecorationByGraphics::DeclareFields(engine::Declaration<DecorationByGraphics>&) {}
+
+}  // namespace game
+
+GR_REGISTER_COMPONENT(game::DecorationByGraphics);
