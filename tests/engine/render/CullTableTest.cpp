@@ -21,13 +21,6 @@
 namespace engine::testing {
 namespace {
 
-class Hooks final : public Component {
-public:
-    std::vector<std::string>* log = nullptr;
-    void OnBecameVisible() override { log->push_back(std::string(Owner().Name()) + " seen"); }
-    void OnBecameInvisible() override { log->push_back(std::string(Owner().Name()) + " gone"); }
-};
-
 // The camera looks along +z from the origin; the subject starts well to its right, out of view.
 struct Scene {
     explicit Scene(TestWorld& tw) {
@@ -54,7 +47,7 @@ struct Scene {
         o.SetName(name);
         o.GetTransform().SetPosition(at);
         o.GetComponent<MeshRenderer>()->SetSharedMaterial(material);
-        o.AddComponent<Hooks>().log = &log;
+        o.AddComponent<VisibilityLog>().log = &log;
         return o;
     }
     MeshRenderer& Renderer(SceneObject& o) { return *o.GetComponent<MeshRenderer>(); }

@@ -21,13 +21,6 @@
 namespace engine::testing {
 namespace {
 
-class Hooks final : public Component {
-public:
-    std::vector<std::string>* log = nullptr;
-    void OnBecameVisible() override { log->push_back(std::string(Owner().Name()) + " seen"); }
-    void OnBecameInvisible() override { log->push_back(std::string(Owner().Name()) + " gone"); }
-};
-
 constexpr int CrowdSize = 150;
 const Vector3 InView(0, 0, 10);
 const Vector3 OutOfView(30, 0, 10);
@@ -51,8 +44,8 @@ struct Scene {
         o.GetComponent<MeshRenderer>()->SetSharedMaterial(material);
         return o;
     }
-    void AddHooks(SceneObject& o) { o.AddComponent<Hooks>().log = &log; }
-    void RemoveHooks(SceneObject& o) { Object::DestroyImmediate(*o.GetComponent<Hooks>()); }
+    void AddHooks(SceneObject& o) { o.AddComponent<VisibilityLog>().log = &log; }
+    void RemoveHooks(SceneObject& o) { Object::DestroyImmediate(*o.GetComponent<VisibilityLog>()); }
     void Read(SceneObject& o, std::vector<std::string>& out) {
         out.push_back(std::string(o.Name()) + (o.GetComponent<MeshRenderer>()->IsVisible() ? " visible" : " hidden"));
     }
@@ -108,18 +101,18 @@ const std::vector<Row>& Rows() {
          nullptr, "B gone", 6},
         {"a hook component is switched off, its renderer leaves view, and it is switched on again",
          [](Scene& s, int f, auto&) {
-             if (f == 2) s.a->GetComponent<Hooks>()->SetEnabled(false);
+             if (f == 2) s.a->GetComponent<VisibilityLog>()->SetEnabled(false);
              if (f == 3) At(*s.a, OutOfView);
-             if (f == 5) s.a->GetComponent<Hooks>()->SetEnabled(true);
+             if (f == 5) s.a->GetComponent<VisibilityLog>()->SetEnabled(true);
              if (f == 7) At(*s.a, InView);
          },
          nullptr, "A seen", 7},
         {"its hooks are switched off, it moves out of view and they are switched on, within one frame",
          [](Scene& s, int f, auto&) {
              if (f == 3) {
-                 s.a->GetComponent<Hooks>()->SetEnabled(false);
+                 s.a->GetComponent<VisibilityLog>()->SetEnabled(false);
                  At(*s.a, OutOfView);
-                 s.a->GetComponent<Hooks>()->SetEnabled(true);
+                 s.a->GetComponent<VisibilityLog>()->SetEnabled(true);
              }
          },
          nullptr, "A gone", 3},

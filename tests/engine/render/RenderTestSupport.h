@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color32.h"
 #include "engine/platform/SdlWindow.h"
@@ -84,6 +86,15 @@ public:
     std::unique_ptr<TestWorld> world;
     GlRenderBackend* gl = nullptr;
     std::string skipReason;
+};
+
+// Writes "<object> seen" and "<object> gone" to log as the render system reports its object's
+// visibility changes.
+class VisibilityLog final : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnBecameVisible() override { log->push_back(std::string(Owner().Name()) + " seen"); }
+    void OnBecameInvisible() override { log->push_back(std::string(Owner().Name()) + " gone"); }
 };
 
 }  // namespace engine::testing
