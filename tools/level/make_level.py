@@ -896,10 +896,19 @@ def track_templates():
     return {"Templates/Track/" + name: data for name, data in t.items()}
 
 
+# The wide slabs under everything (the ground, the water of a pit) draw after the rest of the
+# opaque scene: most of their pixels lie under the road and the props, and drawn last they fail
+# the depth test there instead of being shaded and then painted over.
+DRAWN_LAST = {"Grass", "Water"}
+GEOMETRY_QUEUE = 2000
+
+
 def write_templates(assets, tidier):
     res = assets / "resources"
     for name, colour in sorted({**MATERIALS, **DECALS}.items()):
         material = {"shader": "Standard", "name": name, "color": colour}
+        if name in DRAWN_LAST:
+            material["renderQueue"] = GEOMETRY_QUEUE + 1
         if name in DECALS:
             material = {"shader": "Unlit/Color", "name": name, "color": colour, "keywords": ["FOG_ON"]}
         write_text(res / "Track" / "Materials" / (name + ".mat.json"), level_format.value(material) + "\n")
