@@ -7,7 +7,6 @@
 #include "engine/render/components/Camera.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "game/core/Game.h"
 
 namespace game {
 
@@ -28,25 +27,14 @@ void DecorationByGraphics::OnStart() {
         return;
     }
     _sceneShowsLayer = (_camera->CullingMask() & DecorationBit()) != 0;
-    if (!Game::HasInstance() || Game::Instance().Settings() == nullptr) return;
-    Settings* settings = Game::Instance().Settings();
-    _settings = settings;
-    settings->OnGraphicsChanged.Add(this, &DecorationByGraphics::Apply);
-    Apply(settings->AppliedGraphics());
+    Follow();
 }
 
-void DecorationByGraphics::OnDestroy() {
-    if (Settings* settings = _settings.Get(); settings != nullptr)
-        settings->OnGraphicsChanged.Remove(this, &DecorationByGraphics::Apply);
-    _settings.Reset();
-}
-
-void DecorationByGraphics::Apply(Settings::GraphicsTypes type) {
+void DecorationByGraphics::Apply(const Settings::GraphicsLevel& level) {
     engine::Camera* camera = _camera.Get();
-    const Settings* settings = _settings.Get();
     const int32_t bit = DecorationBit();
-    if (camera == nullptr || settings == nullptr || bit == 0) return;
-    const bool show = _sceneShowsLayer && settings->LevelOf(type).decoration;
+    if (camera == nullptr || bit == 0) return;
+    const bool show = _sceneShowsLayer && level.decoration;
     camera->SetCullingMask(show ? camera->CullingMask() | bit : camera->CullingMask() & ~bit);
 }
 

@@ -2,9 +2,8 @@
 
 #include <string_view>
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/core/Settings.h"
+#include "game/camera/FollowsGraphicsLevel.h"
 
 namespace engine {
 class Camera;
@@ -19,22 +18,20 @@ namespace game {
 // level changes. The decorations are still made, so the level's random draws stay the same.
 //
 // The tricky rule: it only ever clears or restores the layer's own bit, as the scene set it, so a
-// mask changed by someone else in the meantime keeps their change. Like GradingByGraphics it takes
-// the level the settings will apply at its own start, and without a running game does nothing.
-class DecorationByGraphics : public engine::Component {
+// mask changed by someone else in the meantime keeps their change. Without a running game it does
+// nothing.
+class DecorationByGraphics : public FollowsGraphicsLevel {
 public:
     static constexpr std::string_view LayerName = "Decoration";
 
     void OnStart() override;
-    void OnDestroy() override;
 
     static void DeclareFields(engine::Declaration<DecorationByGraphics>& d);
 
 private:
-    void Apply(Settings::GraphicsTypes type);
+    void Apply(const Settings::GraphicsLevel& level) override;
 
     engine::Ref<engine::Camera> _camera;  // the one beside it
-    engine::Ref<Settings> _settings;
     bool _sceneShowsLayer = false;
 };
 

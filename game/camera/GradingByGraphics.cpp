@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/serialization/ComponentRegistry.h"
 #include "engine/serialization/Declaration.h"
-#include "game/core/Game.h"
 #include "library/effects/ColorGrading.h"
 
 namespace game {
@@ -14,24 +13,11 @@ void GradingByGraphics::OnStart() {
         engine::Log::Warning("GradingByGraphics has no ColorGrading beside it: nothing to switch.", this);
         return;
     }
-    if (!Game::HasInstance() || Game::Instance().Settings() == nullptr) return;
-    Settings* settings = Game::Instance().Settings();
-    _settings = settings;
-    settings->OnGraphicsChanged.Add(this, &GradingByGraphics::Apply);
-    Apply(settings->AppliedGraphics());
+    Follow();
 }
 
-void GradingByGraphics::OnDestroy() {
-    if (Settings* settings = _settings.Get(); settings != nullptr)
-        settings->OnGraphicsChanged.Remove(this, &GradingByGraphics::Apply);
-    _settings.Reset();
-}
-
-void GradingByGraphics::Apply(Settings::GraphicsTypes type) {
-    library::ColorGrading* grading = _grading.Get();
-    const Settings* settings = _settings.Get();
-    if (grading == nullptr || settings == nullptr) return;
-    grading->SetEnabled(settings->LevelOf(type).colorGrading);
+void GradingByGraphics::Apply(const Settings::GraphicsLevel& level) {
+    if (library::ColorGrading* grading = _grading.Get(); grading != nullptr) grading->SetEnabled(level.colorGrading);
 }
 
 void GradingByGraphics::DeclareFields(engine::Declaration<GradingByGraphics>&) {}
